@@ -1,0 +1,24 @@
+// How each verb of the command-line tool plugs into the dispatcher.
+#pragma once
+
+#include <functional>
+#include <ostream>
+
+#include <CLI/CLI.hpp>
+
+namespace rutmire::cli {
+
+// A verb registered on the application: its subcommand and what to run once
+// the command line has been parsed. `run` returns the exit code.
+struct Command {
+    CLI::App* subcommand = nullptr;
+    std::function<int(std::ostream& out, std::ostream& err)> run;
+};
+
+Command addInspectCommand(CLI::App& app);
+Command addRunCommand(CLI::App& app);
+
+// Writes `text` as a JSON string literal, quotes included.
+void writeJsonString(std::ostream& out, std::string_view text);
+
+} // namespace rutmire::cli

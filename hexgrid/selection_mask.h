@@ -1,0 +1,54 @@
+// The six selection masks drawn at the start of every run from the Chance
+// option, and the Grouping rule that picks which of them an operation uses.
+//
+// Masks 0..2 are uniform scatters; masks 3..5 are grown from count/2, count/4
+// and count/8 seeds, so that higher Grouping gives fewer, larger patches.
+// Every mask holds exactly Chance * 24000 / 100 selected hexes.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+
+#include "grid.h"
+#include "random_source.h"
+
+namespace rutmire::hexgrid {
+
+// One byte per hex: 1 selected, 0 not.
+using SelectionMask = std::array<uint8_t, HexCount>;
+
+constexpr int MaskCount = 6;
+
+struct MaskSet {
+    std::array<SelectionMask, MaskCount> masks{};
+    // Scratch for the draws, kept here so that a build allocates nothing.
+    std::array<HexIndex, HexCount> candidatePool{};
+};
+
+// Lets a window process its pending messages during a long build.
+using ProcessMessages = std::function<void()>;
+
+// Number of hexes each mask selects for a Chance of 0..100.
+constexpr int32_t maskCount(int chance) { return chance * HexCount / 100; }
+
+// Draws all six masks. At Chance 100 every mask is all ones and nothing is
+// drawn. The Strict pass (moving solitary hexes of masks 3..5 next to other
+// selected hexes) runs when `strict` is true; the caller decides that from
+// whether its Strict box is shown and checked. `processMessages`, when set,
+// is called after clearing the masks, after each mask's draws and after each
+// Strict pass.
+void BuildMaskSet(MaskSet& set, int chance, bool strict, RandomSource& random,
+                  const ProcessMessages& processMessages = {});
+
+// The mask numbers Grouping g (1..4) selects for a task's first, second and
+// third operation; three different masks for every g.
+int PrimaryMaskNumber(int grouping);
+int SecondaryMaskNumber(int grouping);
+int TertiaryMaskNumber(int grouping);
+
+inline const SelectionMask& PrimaryMask(const MaskSet& set, int grouping) { return set.masks[PrimaryMaskNumber(grouping)]; }
+inline const SelectionMask& SecondaryMask(const MaskSet& set, int grouping) { return set.masks[SecondaryMaskNumber(grouping)]; }
+inline const SelectionMask& TertiaryMask(const MaskSet& set, int grouping) { return set.masks[TertiaryMaskNumber(grouping)]; }
+
+} // namespace rutmire::hexgrid

@@ -1,0 +1,173 @@
+#include "container.h"
+
+#include <cstring>
+#include <ios>
+
+namespace rutmire::mapfile {
+
+SectionBuffers::SectionBuffers()
+    : m_raw(new uint8_t[BufferSize]())
+    , m_payload(new uint8_t[BufferSize]())
+{
+}
+
+MapReader::MapReader(std::istream& in)
+    : m_in(in)
+{
+    const auto start = m_in.tellg();
+    m_in.seekg(0, std::ios::end);
+    const auto end = m_in.tellg();
+    m_in.seekg(start);
+    if (start < 0 || end < 0 || !m_in)
+        throw MapFileError("the size of the map file cannot be determined");
+    m_position = static_cast<int64_t>(start);
+    m_size = static_cast<int64_t>(end);
+}
+
+void MapReader::fail(const std::string& fault) const
+{
+    throw MapFileError("section " + std::to_string(m_sectionNumber) + " at offset " +
+                       std::to_string(m_sectionOffset) + ": " + fault);
+}
+
+void MapReader::readExactly(uint8_t* into, int64_t count)
+{
+    m_in.read(reinterpret_cast<char*>(into), static_cast<std::streamsize>(count));
+    if (m_in.gcount() != count) {
+        if (m_in.bad())
+            throw std::ios_base::failure("read error");
+        throw MapFileError("the map file ended while being read (at offset " +
+                           std::to_string(m_position + m_in.gcount()) + ")");
+    }
+    m_position += count;
+}
+
+void MapReader::readFileHeader(uint8_t* into)
+{
+    if (m_size - m_position < FileHeaderSize)
+        throw MapFileError("file header at offset " + std::to_string(m_position) + ": the file holds " +
+                           std::to_string(m_size) + " bytes, fewer than the 20 of a file header");
+    readExactly(into, FileHeaderSize);
+}
+
+SectionHeader MapReader::readSectionHeader()
+{
+    ++m_sectionNumber;
+    m_sectionOffset = m_position;
+    const int64_t left = m_size - m_position;
+    if (left < SectionHeaderSize)
+        fail("the file ends inside the section header (12 bytes needed, " + std::to_string(left) + " left)");
+    uint8_t bytes[SectionHeaderSize];
+    readExactly(bytes, SectionHeaderSize);
+    SectionHeader header;
+    header.sectionType = readInt32(bytes);
+    header.storedLength = readInt32(bytes + 4);
+    header.packingFlag = static_cast<uint32_t>(readInt32(bytes + 8));
+    return header;
+}
+
+void MapReader::readPayloadBytes(uint8_t* into, int32_t count)
+{
+    const int64_t left = m_size - m_position;
+    if (left < count)
+        fail("the file ends inside the payload (stored length " + std::to_string(count) + ", " +
+             std::to_string(left) + " bytes left)");
+    readExactly(into, count);
+}
+
+bool MoreSections(const MapReader& in)
+{
+    return in.position() < in.size() - EndSlack;
+}
+
+void ReadSectionPayload(MapReader& in, const SectionHeader& header, SectionBuffers& buffers)
+{
+    const int32_t stored = header.storedLength;
+    if (stored < 0)
+        in.fail("stored length " + std::to_string(stored) + " is negative");
+    if (stored > BufferSize)
+        in.fail("stored length " + std::to_string(stored) + " is more than " + std::to_string(BufferSize));
+
+    if (!header.isPacked()) {
+        in.readPayloadBytes(buffers.payload(), stored);
+        buffers.payloadLength = stored;
+        std::memcpy(buffers.raw(), buffers.payload(), static_cast<size_t>(stored));
+        return;
+    }
+    in.readPayloadBytes(buffers.raw(), stored);
+    buffers.payloadLength = UnpackRuns(in, stored, buffers);
+}
+
+int32_t UnpackRuns(const uint8_t* packed, int32_t storedLength, uint8_t* out, int32_t capacity,
+                   std::string* fault)
+{
+    auto damaged = [&](std::string what) {
+        if (fault)
+            *fault = std::move(what);
+        return -1;
+    };
+    if (storedLength <= 0)
+        return damaged("packed section with stored length " + std::to_string(storedLength));
+
+    int32_t r = 0;
+    int32_t w = 0;
+    while (r < storedLength) {
+        const uint8_t c = packed[r++];
+        if (c <= 127) {
+            const int32_t n = c == 0 ? 256 : c;
+            if (n > storedLength - r)
+                return damaged("literal group at byte " + std::to_string(r - 1) + " reads past the stored length " +
+                               std::to_string(storedLength));
+            if (n > capacity - w)
+                return damaged("unpacked length is more than " + std::to_string(capacity));
+            std::memcpy(out + w, packed + r, static_cast<size_t>(n));
+            r += n;
+            w += n;
+        } else {
+            const int32_t n = c == 128 ? 256 : c - 128;
+            if (r >= storedLength)
+                return damaged("repeat group at byte " + std::to_string(r - 1) + " reads past the stored length " +
+                               std::to_string(storedLength));
+            if (n > capacity - w)
+                return damaged("unpacked length is more than " + std::to_string(capacity));
+            std::memset(out + w, packed[r], static_cast<size_t>(n));
+            r += 1;
+            w += n;
+        }
+    }
+    return w;
+}
+
+int32_t UnpackRuns(const MapReader& in, int32_t storedLength, SectionBuffers& buffers)
+{
+    std::string fault;
+    const int32_t produced = UnpackRuns(buffers.raw(), storedLength, buffers.payload(), BufferSize, &fault);
+    if (produced < 0)
+        in.fail(fault);
+    return produced;
+}
+
+void WriteSection(std::ostream& out, const SectionHeader& header, bool changed, const SectionBuffers& buffers)
+{
+    uint8_t bytes[SectionHeaderSize];
+    writeInt32(bytes, header.sectionType);
+    const uint8_t* data;
+    int32_t length;
+    if (changed) {
+        length = buffers.payloadLength;
+        writeInt32(bytes + 4, length);
+        writeInt32(bytes + 8, 0);
+        data = buffers.payload();
+    } else {
+        length = header.storedLength;
+        writeInt32(bytes + 4, length);
+        writeInt32(bytes + 8, static_cast<int32_t>(header.packingFlag));
+        data = buffers.raw();
+    }
+    out.write(reinterpret_cast<const char*>(bytes), SectionHeaderSize);
+    out.write(reinterpret_cast<const char*>(data), length);
+    if (!out)
+        throw std::ios_base::failure("write error");
+}
+
+} // namespace rutmire::mapfile

@@ -1,0 +1,47 @@
+// The title file beside each map: the map's name with the extension ".cmt",
+// exactly 200 bytes, the title in the 8-bit code page and zero bytes after it.
+// Titles travel through the program as UTF-8 and are converted at the file.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace rutmire::mapfile {
+
+constexpr int TitleFileSize = 200;
+// At least one zero byte always follows the title.
+constexpr int TitleMaxBytes = 199;
+// What a designer may type into the title field.
+constexpr int TitleFieldMaxChars = 32;
+
+using TitleBuffer = std::array<uint8_t, TitleFileSize>;
+
+// The map's name with its extension replaced by ".cmt". The extension is the
+// part from the last dot after the last path separator ('\\', '/' or ':'); a
+// name without one gets ".cmt" appended: "C:\my.maps\out" -> "C:\my.maps\out.cmt".
+std::string TitleFileName(std::string_view mapName);
+
+// The 200 bytes written for a title given in the 8-bit code page: its first
+// 199 bytes, then zeros.
+TitleBuffer makeTitleBuffer(std::string_view title8bit);
+
+// The title held by a title file's bytes: its first line, which ends at the
+// first carriage return (13), byte 26 or the end; a line feed alone does not
+// end it. The title field shows that line up to its first zero byte.
+std::string titleFromFileBytes(std::string_view bytes);
+
+// Conversions between UTF-8 and the 8-bit code page of title files
+// (Windows-1252). A character the code page lacks becomes '?', and so does a
+// malformed UTF-8 sequence.
+std::string utf8ToTitleCodePage(std::string_view utf8);
+std::string titleCodePageToUtf8(std::string_view bytes);
+
+// Reads the title file of `mapName` and returns its title as UTF-8, or nullopt
+// when the file is missing or cannot be read.
+std::optional<std::string> ReadTitleFile(const std::filesystem::path& mapName);
+
+} // namespace rutmire::mapfile
