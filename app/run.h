@@ -1,0 +1,77 @@
+// The processing run: one task over one map, from the name check to the
+// title file. It knows no window; the caller answers the replace prompt and
+// lets its window process pending messages through callbacks.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "file_access.h"
+#include "tasks/task.h"
+#include "workspace.h"
+
+namespace rutmire::app {
+
+struct RunRequest {
+    std::string inputName;
+    std::string outputName;
+    std::string title; // UTF-8; at most 199 bytes of its code page form are kept
+    tasks::TaskKind task = tasks::TaskKind::Axlebreaker;
+    tasks::TaskOptions options;
+    // Reseeds the workspace's random source just before the masks are drawn;
+    // without it the run draws on from where the source stands.
+    std::optional<uint64_t> seed;
+};
+
+struct RunCallbacks {
+    // Called once per section of each pass and during the mask build.
+    std::function<void()> processMessages;
+    // Asked when the output exists; true replaces it. Without a callback an
+    // existing output is not replaced.
+    std::function<bool(const std::string& outputName)> confirmReplace;
+};
+
+enum class RunStatus {
+    Done,      // the new map and its title file were written
+    Refused,   // the names were refused; nothing was touched
+    Cancelled, // the replace prompt was answered No; nothing was touched
+    Failed,    // nothing was written; an existing output is as it was
+};
+
+struct SectionReport {
+    int number = 0;         // 1 for the first section
+    int32_t sectionType = 0;
+    int32_t storedLength = 0;
+    bool changed = false;   // written unpacked
+    bool tooShort = false;  // shorter than its layout: the task passed it through
+};
+
+struct RunResult {
+    RunStatus status = RunStatus::Failed;
+    std::string message;               // why it was refused or failed
+    std::vector<SectionReport> sections; // the sections written, in file order
+    std::vector<std::string> notes;    // things the designer should know
+    std::string theatre;               // as detected by this run, or empty
+    bool surveyed = false;             // the task surveyed the map first
+    bool titleWritten = false;
+};
+
+// The warning shown when input and output name one file.
+inline constexpr const char* SameFileMessage =
+    "Overwriting the original file is not supported. Please specify a different output file.";
+// The confirmation asked before replacing an existing output.
+inline constexpr const char* ReplaceQuestion =
+    "The specified output file already exists.\r\rAre you sure you want to replace it?";
+
+// True when both names lead to one file: the same file where both exist
+// (links and differently written names included), else the same absolute
+// name, ignoring letter case where the file system does.
+bool namesSameFile(const std::string& a, const std::string& b);
+
+RunResult ProcessRun(Workspace& workspace, const RunRequest& request, const RunCallbacks& callbacks,
+                     FileAccess& files = localFiles());
+
+} // namespace rutmire::app

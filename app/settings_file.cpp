@@ -1,0 +1,217 @@
+#include "settings_file.h"
+
+#include <cctype>
+#include <charconv>
+#include <fstream>
+#include <optional>
+
+namespace rutmire::app {
+
+namespace {
+
+std::string_view trimmed(std::string_view text)
+{
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!text.empty() && blank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && blank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+bool sameName(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+// "[name]" gives name; anything else nullopt.
+std::optional<std::string_view> sectionName(std::string_view line)
+{
+    line = trimmed(line);
+    if (line.size() < 2 || line.front() != '[')
+        return std::nullopt;
+    const size_t close = line.find(']');
+    if (close == std::string_view::npos)
+        return std::nullopt;
+    return trimmed(line.substr(1, close - 1));
+}
+
+struct KeyLine {
+    std::string_view key;
+    std::string_view value;
+};
+
+// "key = value" gives both trimmed; comments and other lines give nullopt.
+std::optional<KeyLine> keyLine(std::string_view line)
+{
+    const std::string_view t = trimmed(line);
+    if (t.empty() || t.front() == ';' || t.front() == '[')
+        return std::nullopt;
+    const size_t eq = t.find('=');
+    if (eq == std::string_view::npos)
+        return std::nullopt;
+    return KeyLine{trimmed(t.substr(0, eq)), trimmed(t.substr(eq + 1))};
+}
+
+std::string_view unquoted(std::string_view value)
+{
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+        return value.substr(1, value.size() - 2);
+    return value;
+}
+
+std::optional<int> parseInteger(std::string_view text)
+{
+    text = trimmed(text);
+    bool negative = false;
+    if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    int base = 10;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        base = 16;
+        text.remove_prefix(2);
+    }
+    if (text.empty())
+        return std::nullopt;
+    long long value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+    if (ec != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    if (negative)
+        value = -value;
+    if (value < INT32_MIN || value > INT32_MAX)
+        return std::nullopt;
+    return static_cast<int>(value);
+}
+
+} // namespace
+
+SettingsFile::SettingsFile(std::filesystem::path path)
+    : m_path(std::move(path))
+{
+}
+
+std::vector<std::string> SettingsFile::loadLines() const
+{
+    std::vector<std::string> lines;
+    std::ifstream in(m_path, std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::string SettingsFile::readString(std::string_view section, std::string_view key, std::string_view fallback) const
+{
+    bool inSection = false;
+    for (const std::string& line : loadLines()) {
+        if (const auto name = sectionName(line)) {
+            inSection = sameName(*name, section);
+            continue;
+        }
+        if (!inSection)
+            continue;
+        if (const auto entry = keyLine(line); entry && sameName(entry->key, key))
+            return std::string(unquoted(entry->value));
+    }
+    return std::string(fallback);
+}
+
+int SettingsFile::readInteger(std::string_view section, std::string_view key, int fallback) const
+{
+    const std::string text = readString(section, key, "");
+    return parseInteger(text).value_or(fallback);
+}
+
+bool SettingsFile::readBool(std::string_view section, std::string_view key, bool fallback) const
+{
+    return readInteger(section, key, fallback ? 1 : 0) != 0;
+}
+
+void SettingsFile::writeString(std::string_view section, std::string_view key, std::string_view value)
+{
+    std::vector<std::string> lines = loadLines();
+
+    // Find the section, the key within it, and the last line of the section
+    // that is not blank (a new key goes after it).
+    std::optional<size_t> sectionLine;
+    std::optional<size_t> keyAt;
+    size_t lastOfSection = 0;
+    bool inSection = false;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (const auto name = sectionName(lines[i])) {
+            if (inSection)
+                break;
+            inSection = sameName(*name, section);
+            if (inSection) {
+                sectionLine = i;
+                lastOfSection = i;
+            }
+            continue;
+        }
+        if (!inSection)
+            continue;
+        if (!trimmed(lines[i]).empty())
+            lastOfSection = i;
+        if (const auto entry = keyLine(lines[i]); entry && sameName(entry->key, key) && !keyAt)
+            keyAt = i;
+    }
+
+    if (keyAt) {
+        const std::string spelled(keyLine(lines[*keyAt])->key);
+        lines[*keyAt] = spelled + "=" + std::string(value);
+    } else if (sectionLine) {
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(lastOfSection + 1),
+                     std::string(key) + "=" + std::string(value));
+    } else {
+        if (!lines.empty() && !trimmed(lines.back()).empty())
+            lines.emplace_back();
+        lines.push_back("[" + std::string(section) + "]");
+        lines.push_back(std::string(key) + "=" + std::string(value));
+    }
+
+    std::filesystem::path temporary = m_path;
+    temporary += ".tmp";
+    const auto failed = [&] {
+        std::error_code ec;
+        std::filesystem::remove(temporary, ec);
+        return SettingsWriteError("Unable to write to " + m_path.string());
+    };
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        for (const std::string& line : lines)
+            out << line << "\r\n";
+        out.flush();
+        if (!out)
+            throw failed();
+        out.close();
+        if (!out)
+            throw failed();
+    }
+    std::error_code ec;
+    std::filesystem::rename(temporary, m_path, ec);
+    if (ec)
+        throw failed();
+}
+
+void SettingsFile::writeInteger(std::string_view section, std::string_view key, int value)
+{
+    writeString(section, key, std::to_string(value));
+}
+
+void SettingsFile::writeBool(std::string_view section, std::string_view key, bool value)
+{
+    writeString(section, key, value ? "1" : "0");
+}
+
+} // namespace rutmire::app

@@ -1,0 +1,29 @@
+// Everything that lives for the whole program and is handed to each run: the
+// section buffers, the masks, the random source, the survey arrays of every
+// task and the climate. The window or the command line owns one.
+#pragma once
+
+#include <array>
+#include <memory>
+
+#include "hexgrid/random_source.h"
+#include "hexgrid/selection_mask.h"
+#include "mapfile/container.h"
+#include "tasks/survey_state.h"
+#include "tasks/task.h"
+
+namespace rutmire::app {
+
+struct Workspace {
+    Workspace();
+
+    tasks::TerrainTask& task(tasks::TaskKind kind) { return *tasks[static_cast<int>(kind)]; }
+
+    mapfile::SectionBuffers buffers;
+    hexgrid::MaskSet masks;
+    hexgrid::RandomSource random;
+    tasks::SharedSurvey shared;
+    std::array<std::unique_ptr<tasks::TerrainTask>, tasks::TaskKindCount> tasks;
+};
+
+} // namespace rutmire::app

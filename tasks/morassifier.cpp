@@ -1,0 +1,11 @@
+#include "task.h"
+
+namespace rutmire::tasks {
+
+// No steps yet: a run with this task copies the map as stored.
+std::unique_ptr<TerrainTask> makeMorassifier()
+{
+    return std::make_unique<TerrainTask>();
+}
+
+} // namespace rutmire::tasks

@@ -1,0 +1,19 @@
+#include "task.h"
+
+namespace rutmire::tasks {
+
+std::unique_ptr<TerrainTask> makeTask(TaskKind kind)
+{
+    switch (kind) {
+    case TaskKind::Axlebreaker: return makeAxlebreaker();
+    case TaskKind::Cragheaver: return makeCragheaver();
+    case TaskKind::Daubster: return makeDaubster();
+    case TaskKind::Flintscar: return makeFlintscar();
+    case TaskKind::Hazemaker: return makeHazemaker();
+    case TaskKind::Morassifier: return makeMorassifier();
+    case TaskKind::Sylvanwright: return makeSylvanwright();
+    }
+    return nullptr;
+}
+
+} // namespace rutmire::tasks
