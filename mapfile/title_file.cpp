@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <iterator>
 
 namespace rutmire::mapfile {
 
@@ -115,6 +114,12 @@ std::string utf8ToTitleCodePage(std::string_view utf8)
             }
             c = (c << 6) | (static_cast<unsigned char>(utf8[j]) & 0x3F);
         }
+        // An overlong form (a character written with more bytes than it
+        // needs, such as C0 80 for a zero byte), a surrogate half or a value
+        // beyond U+10FFFF is malformed too.
+        constexpr char32_t shortestFrom[] = {0, 0x80, 0x800, 0x10000};
+        if (valid && (c < shortestFrom[extra] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF))
+            valid = false;
         out += valid ? encodeCp1252(c) : '?';
         i = valid ? j : std::max(j, i + 1);
     }
@@ -138,13 +143,22 @@ std::string titleCodePageToUtf8(std::string_view bytes)
 std::optional<std::string> ReadTitleFile(const std::filesystem::path& mapName)
 {
     const std::filesystem::path titleName(TitleFileName(mapName.string()));
-    std::ifstream in(titleName, std::ios::binary);
-    if (!in)
+    // A file that opens but cannot be read (a folder of that name, a read
+    // error) counts as no title file: the caller keeps the title it has.
+    try {
+        std::ifstream in(titleName, std::ios::binary);
+        if (!in)
+            return std::nullopt;
+        std::string bytes;
+        char chunk[512];
+        while (in.read(chunk, sizeof chunk) || in.gcount() > 0)
+            bytes.append(chunk, static_cast<size_t>(in.gcount()));
+        if (in.bad())
+            return std::nullopt;
+        return titleCodePageToUtf8(titleFromFileBytes(bytes));
+    } catch (const std::exception&) {
         return std::nullopt;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        return std::nullopt;
-    return titleCodePageToUtf8(titleFromFileBytes(bytes));
+    }
 }
 
 } // namespace rutmire::mapfile
