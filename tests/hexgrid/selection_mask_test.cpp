@@ -1,0 +1,410 @@
+// The six selection masks: exact counts, the Strict pass, determinism, the
+// points where the window may process messages, and the Grouping table.
+#include "hexgrid/selection_mask.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace rutmire::hexgrid {
+namespace {
+
+// A MaskSet is about 240 KB; keep it off the stack.
+std::unique_ptr<MaskSet> build(int chance, bool strict, uint64_t seed, const ProcessMessages& messages = {})
+{
+    auto set = std::make_unique<MaskSet>();
+    RandomSource random(seed);
+    BuildMaskSet(*set, chance, strict, random, messages);
+    return set;
+}
+
+int selectedCount(const SelectionMask& mask)
+{
+    int count = 0;
+    for (const uint8_t b : mask)
+        count += b;
+    return count;
+}
+
+int solitaryCount(const SelectionMask& mask)
+{
+    int solitary = 0;
+    for (HexIndex h = 0; h < HexCount; ++h)
+        solitary += mask[h] != 0 && CountMarkedNeighbours(mask.data(), h) == 0;
+    return solitary;
+}
+
+// Connected patches of selected hexes, neighbours as the grid defines them.
+int patchCount(const SelectionMask& mask)
+{
+    std::vector<uint8_t> seen(HexCount, 0);
+    std::vector<HexIndex> stack;
+    int patches = 0;
+    for (HexIndex start = 0; start < HexCount; ++start) {
+        if (mask[start] == 0 || seen[start])
+            continue;
+        ++patches;
+        seen[start] = 1;
+        stack.assign(1, start);
+        while (!stack.empty()) {
+            const HexIndex h = stack.back();
+            stack.pop_back();
+            for (const HexIndex n : FindNeighbours(h)) {
+                if (n != OffMap && mask[n] != 0 && !seen[n]) {
+                    seen[n] = 1;
+                    stack.push_back(n);
+                }
+            }
+        }
+    }
+    return patches;
+}
+
+// FNV-1a over the six masks in order.
+uint64_t checksum(const MaskSet& set)
+{
+    uint64_t hash = 1469598103934665603ull;
+    for (const SelectionMask& mask : set.masks) {
+        for (const uint8_t b : mask) {
+            hash ^= b;
+            hash *= 1099511628211ull;
+        }
+    }
+    return hash;
+}
+
+// The build written out plainly, step by step as a designer would describe
+// it, to hold the library's (faster) code to the same draws.
+void referenceBuild(std::array<SelectionMask, 6>& masks, int chance, bool strict, RandomSource& random)
+{
+    if (chance == 100) {
+        for (SelectionMask& mask : masks)
+            mask.fill(1);
+        return;
+    }
+    for (SelectionMask& mask : masks)
+        mask.fill(0);
+    const int count = chance * 24000 / 100;
+    std::vector<int> pool(24000);
+    for (int m = 0; m < 6; ++m) {
+        SelectionMask& mask = masks[static_cast<size_t>(m)];
+        for (int i = 0; i < 24000; ++i)
+            pool[static_cast<size_t>(i)] = i;
+        const int seeds = m < 3 ? count : (m == 3 ? count / 2 : (m == 4 ? count / 4 : count / 8));
+        for (int i = 0; i < count; ++i) {
+            int j = random.RandomInt(24000 - i);
+            if (i >= seeds) {
+                for (;;) {
+                    const int n = CountMarkedNeighbours(mask.data(), pool[static_cast<size_t>(j)]);
+                    if (n >= 3)
+                        break;
+                    if (n == 2 && random.RandomReal() > 0.33)
+                        break;
+                    if (n == 1 && random.RandomReal() > 0.66)
+                        break;
+                    j = random.RandomInt(24000 - i);
+                }
+            }
+            mask[static_cast<size_t>(pool[static_cast<size_t>(j)])] = 1;
+            pool[static_cast<size_t>(j)] = pool[static_cast<size_t>(23999 - i)];
+        }
+        if (m >= 3 && strict) {
+            for (int h = 0; h < 24000; ++h) {
+                if (mask[static_cast<size_t>(h)] != 1 || CountMarkedNeighbours(mask.data(), h) != 0)
+                    continue;
+                int j = random.RandomInt(24000 - count);
+                while (CountMarkedNeighbours(mask.data(), pool[static_cast<size_t>(j)]) < 1)
+                    j = random.RandomInt(24000 - count);
+                mask[static_cast<size_t>(h)] = 0;
+                mask[static_cast<size_t>(pool[static_cast<size_t>(j)])] = 1;
+                pool[static_cast<size_t>(j)] = h;
+            }
+        }
+    }
+}
+
+TEST(BuildMaskSetTest, EveryMaskHoldsExactlyTheCount)
+{
+    struct Case {
+        int chance;
+        int count;
+    } cases[] = {{0, 0}, {1, 240}, {50, 12000}, {99, 23760}, {100, 24000}};
+    for (const Case& c : cases) {
+        for (const bool strict : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "Chance " << c.chance << (strict ? " Strict" : ""));
+            const auto set = build(c.chance, strict, 1234);
+            for (int m = 0; m < MaskCount; ++m) {
+                const SelectionMask& mask = set->masks[static_cast<size_t>(m)];
+                EXPECT_EQ(selectedCount(mask), c.count) << "mask " << m;
+                for (const uint8_t b : mask)
+                    ASSERT_LE(b, 1) << "mask " << m;
+            }
+        }
+    }
+}
+
+TEST(BuildMaskSetTest, MatchesTheDrawsWrittenOutPlainly)
+{
+    struct Case {
+        int chance;
+        bool strict;
+        uint64_t seed;
+    } cases[] = {{1, false, 3}, {1, true, 3}, {10, true, 8}, {37, false, 21}, {50, true, 5}, {99, true, 13}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "Chance " << c.chance << (c.strict ? " Strict" : "") << " seed " << c.seed);
+        RandomSource library(c.seed);
+        RandomSource reference(c.seed);
+        auto set = std::make_unique<MaskSet>();
+        auto expected = std::make_unique<std::array<SelectionMask, 6>>();
+        BuildMaskSet(*set, c.chance, c.strict, library);
+        referenceBuild(*expected, c.chance, c.strict, reference);
+        for (size_t m = 0; m < 6; ++m)
+            EXPECT_EQ(set->masks[m], (*expected)[m]) << "mask " << m;
+        EXPECT_EQ(library.next64(), reference.next64()) << "a different number of draws";
+    }
+}
+
+TEST(BuildMaskSetTest, ChanceHundredDrawsNoRandomNumber)
+{
+    for (const bool strict : {false, true}) {
+        SCOPED_TRACE(strict ? "Strict" : "not Strict");
+        auto set = build(30, true, 1); // a previous run's masks
+        RandomSource random(77);
+        const RandomSource before = random;
+        int messages = 0;
+        BuildMaskSet(*set, 100, strict, random, [&] { ++messages; });
+        RandomSource untouched = before;
+        EXPECT_EQ(random.next64(), untouched.next64());
+        EXPECT_EQ(messages, 0);
+        for (const SelectionMask& mask : set->masks)
+            EXPECT_EQ(selectedCount(mask), HexCount);
+    }
+}
+
+TEST(BuildMaskSetTest, ChanceZeroClearsEveryMaskWithoutDrawing)
+{
+    for (const bool strict : {false, true}) {
+        SCOPED_TRACE(strict ? "Strict" : "not Strict");
+        auto set = build(100, false, 1); // a previous run left all ones
+        RandomSource random(77);
+        RandomSource untouched = random;
+        BuildMaskSet(*set, 0, strict, random);
+        EXPECT_EQ(random.next64(), untouched.next64());
+        for (const SelectionMask& mask : set->masks)
+            EXPECT_EQ(selectedCount(mask), 0);
+    }
+}
+
+TEST(BuildMaskSetTest, OneSeedGivesOneMaskSet)
+{
+    const auto first = build(50, true, 42);
+    const auto again = build(50, true, 42);
+    for (size_t m = 0; m < 6; ++m)
+        EXPECT_EQ(first->masks[m], again->masks[m]) << "mask " << m;
+    const auto other = build(50, true, 43);
+    for (size_t m = 0; m < 6; ++m)
+        EXPECT_NE(first->masks[m], other->masks[m]) << "mask " << m;
+    // The three scatters are independent of one another.
+    EXPECT_NE(first->masks[0], first->masks[1]);
+    EXPECT_NE(first->masks[1], first->masks[2]);
+}
+
+TEST(BuildMaskSetTest, SeedsGiveTheSameMaskSetsOnEveryRun)
+{
+    // Pinned, so that a change of generator, of range mapping or of the order
+    // of draws is caught: the same seed must give designers the same map.
+    struct Case {
+        int chance;
+        bool strict;
+        uint64_t checksum;
+        uint64_t nextDraw; // the generator's next number after the build
+    } cases[] = {
+        {10, false, 0x86aea2e44e56017bull, 0xfa1d5a38ce97713eull},
+        {10, true, 0xcdd2f8d2b8406129ull, 0x17ac9678cdcc75dbull},
+        {50, false, 0x4a461dc1fc78ad1dull, 0x0c97a95a99925b8full},
+        {50, true, 0x2ef7c2dd43abeb4bull, 0xb74f7c5c744f58e9ull},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "Chance " << c.chance << (c.strict ? " Strict" : ""));
+        auto set = std::make_unique<MaskSet>();
+        RandomSource random(42);
+        BuildMaskSet(*set, c.chance, c.strict, random);
+        EXPECT_EQ(checksum(*set), c.checksum);
+        EXPECT_EQ(random.next64(), c.nextDraw);
+    }
+}
+
+TEST(BuildMaskSetTest, StrictKeepsTheCountAndLeavesFewerSolitaryHexes)
+{
+    for (const int chance : {1, 10, 20, 50}) {
+        for (const uint64_t seed : {1, 2, 3}) {
+            SCOPED_TRACE(testing::Message() << "Chance " << chance << " seed " << seed);
+            const auto loose = build(chance, false, seed);
+            const auto strict = build(chance, true, seed);
+            // The scatters come first and see no Strict pass.
+            for (size_t m = 0; m < 3; ++m)
+                EXPECT_EQ(strict->masks[m], loose->masks[m]) << "mask " << m;
+            int solitaryLoose = 0;
+            int solitaryStrict = 0;
+            for (size_t m = 3; m < 6; ++m) {
+                EXPECT_EQ(selectedCount(strict->masks[m]), maskCount(chance)) << "mask " << m;
+                const int before = solitaryCount(loose->masks[m]);
+                const int after = solitaryCount(strict->masks[m]);
+                EXPECT_LE(after, before) << "mask " << m;
+                // The pass does not promise none, but few remain.
+                EXPECT_LE(after, 2) << "mask " << m;
+                solitaryLoose += before;
+                solitaryStrict += after;
+            }
+            EXPECT_LT(solitaryStrict, solitaryLoose);
+        }
+    }
+}
+
+TEST(BuildMaskSetTest, GrownMasksNeverHaveMorePatchesThanSeeds)
+{
+    // Without Strict, every hex after the seeds is taken beside a selected
+    // one, so it joins a patch that already exists.
+    for (const int chance : {1, 5, 20, 60, 99}) {
+        SCOPED_TRACE(testing::Message() << "Chance " << chance);
+        const auto set = build(chance, false, 9);
+        const int count = maskCount(chance);
+        const int seeds[] = {count / 2, count / 4, count / 8};
+        for (size_t m = 3; m < 6; ++m) {
+            EXPECT_LE(patchCount(set->masks[m]), seeds[m - 3]) << "mask " << m;
+            EXPECT_LE(solitaryCount(set->masks[m]), seeds[m - 3]) << "mask " << m;
+        }
+    }
+}
+
+TEST(BuildMaskSetTest, HigherGroupingGivesFewerLargerPatches)
+{
+    for (const uint64_t seed : {1, 2, 3}) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        const auto set = build(20, false, seed);
+        const int scatter = patchCount(set->masks[0]);
+        const int grown3 = patchCount(set->masks[3]);
+        const int grown4 = patchCount(set->masks[4]);
+        const int grown5 = patchCount(set->masks[5]);
+        EXPECT_LT(grown3, scatter);
+        EXPECT_LT(grown4, grown3);
+        EXPECT_LT(grown5, grown4);
+        EXPECT_LT(grown5 * 4, scatter);
+    }
+}
+
+// The north-west corner of a mask as a picture: '#' selected, '.' not.
+std::string cornerPicture(const SelectionMask& mask, int rows, int columns)
+{
+    std::string picture;
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c)
+            picture += mask[static_cast<size_t>(r * MapColumns + c)] ? '#' : '.';
+        picture += '\n';
+    }
+    return picture;
+}
+
+TEST(BuildMaskSetTest, PicturesOfAScatterAndAGrownMask)
+{
+    // Chance 30, seed 1: the same share of hexes, scattered in mask 0 and
+    // grown into a few large patches from count / 8 seeds in mask 5.
+    const auto set = build(30, false, 1);
+    EXPECT_EQ(cornerPicture(set->masks[0], 6, 40),
+              "###...#.............#.#..##.#.##..#...##\n"
+              ".......#.......#.#.#.#.##..#.....#...##.\n"
+              "..#..#.....#....#...........#..#.##..#..\n"
+              "#..#..#.#......##...#.....###.......##..\n"
+              "#.#..#.##..#....#..#..#.##....#.##......\n"
+              "##......##.#..#.#...#..#................\n");
+    EXPECT_EQ(cornerPicture(set->masks[5], 6, 40),
+              ".....#.##..###.........#####.....#.....#\n"
+              ".....########.#.......##########.###..##\n"
+              "......##.....##.......###...###.########\n"
+              "......###.....#......#...#.#####..######\n"
+              "........##.#.......#..####...##.....#.#.\n"
+              "........#####......#...###....#.##.#....\n");
+}
+
+TEST(BuildMaskSetTest, ProcessMessagesAfterClearingEachMaskAndEachStrictPass)
+{
+    struct Case {
+        int chance;
+        bool strict;
+        // After each call, how many hexes each mask held.
+        std::vector<std::array<int, 6>> seen;
+    };
+    const int c = maskCount(5);
+    const std::vector<Case> cases = {
+        {5, false,
+         {{0, 0, 0, 0, 0, 0}, {c, 0, 0, 0, 0, 0}, {c, c, 0, 0, 0, 0}, {c, c, c, 0, 0, 0},
+          {c, c, c, c, 0, 0}, {c, c, c, c, c, 0}, {c, c, c, c, c, c}}},
+        {5, true,
+         {{0, 0, 0, 0, 0, 0}, {c, 0, 0, 0, 0, 0}, {c, c, 0, 0, 0, 0}, {c, c, c, 0, 0, 0},
+          {c, c, c, c, 0, 0}, {c, c, c, c, 0, 0}, {c, c, c, c, c, 0}, {c, c, c, c, c, 0},
+          {c, c, c, c, c, c}, {c, c, c, c, c, c}}},
+        {0, true,
+         {{0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0},
+          {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0},
+          {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}}},
+        {100, true, {}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << "Chance " << k.chance << (k.strict ? " Strict" : ""));
+        auto set = build(100, false, 1); // every mask starts full
+        RandomSource random(6);
+        std::vector<std::array<int, 6>> seen;
+        std::vector<int> solitaryInMask3;
+        BuildMaskSet(*set, k.chance, k.strict, random, [&] {
+            std::array<int, 6> counts{};
+            for (size_t m = 0; m < 6; ++m)
+                counts[m] = selectedCount(set->masks[m]);
+            seen.push_back(counts);
+            solitaryInMask3.push_back(solitaryCount(set->masks[3]));
+        });
+        EXPECT_EQ(seen, k.seen);
+        if (k.chance == 5 && k.strict) {
+            // The fifth call follows the draws of mask 3, the sixth its Strict pass.
+            ASSERT_EQ(solitaryInMask3.size(), 10u);
+            EXPECT_GT(solitaryInMask3[4], 0);
+            EXPECT_LT(solitaryInMask3[5], solitaryInMask3[4]);
+        }
+    }
+}
+
+TEST(GroupingTest, MaskNumbersOfEachGrouping)
+{
+    struct Case {
+        int grouping;
+        int primary, secondary, tertiary;
+    } cases[] = {{1, 0, 1, 2}, {2, 3, 2, 1}, {3, 4, 3, 0}, {4, 5, 4, 3}};
+    auto set = std::make_unique<MaskSet>();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "Grouping " << c.grouping);
+        EXPECT_EQ(PrimaryMaskNumber(c.grouping), c.primary);
+        EXPECT_EQ(SecondaryMaskNumber(c.grouping), c.secondary);
+        EXPECT_EQ(TertiaryMaskNumber(c.grouping), c.tertiary);
+        const std::set<int> distinct{c.primary, c.secondary, c.tertiary};
+        EXPECT_EQ(distinct.size(), 3u);
+        EXPECT_EQ(&PrimaryMask(*set, c.grouping), &set->masks[static_cast<size_t>(c.primary)]);
+        EXPECT_EQ(&SecondaryMask(*set, c.grouping), &set->masks[static_cast<size_t>(c.secondary)]);
+        EXPECT_EQ(&TertiaryMask(*set, c.grouping), &set->masks[static_cast<size_t>(c.tertiary)]);
+    }
+}
+
+TEST(GroupingTest, ThreeDifferentMasksOfABuildForEveryGrouping)
+{
+    const auto set = build(40, true, 17);
+    for (int g = 1; g <= 4; ++g) {
+        SCOPED_TRACE(testing::Message() << "Grouping " << g);
+        EXPECT_NE(PrimaryMask(*set, g), SecondaryMask(*set, g));
+        EXPECT_NE(PrimaryMask(*set, g), TertiaryMask(*set, g));
+        EXPECT_NE(SecondaryMask(*set, g), TertiaryMask(*set, g));
+    }
+}
+
+} // namespace
+} // namespace rutmire::hexgrid
