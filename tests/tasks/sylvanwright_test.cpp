@@ -182,31 +182,37 @@ TEST(Sylvanwright, DrawsOneRealPerImageAndRetypesOnlySummerAndWinterPages)
 
 TEST(Sylvanwright, APage31ImageTakesTheDrawBeforeTheNextSummerTree)
 {
-    for (const bool page31First : {true, false}) {
-        SCOPED_TRACE(page31First ? "page 31 image first" : "no image first");
-        Sylvan s;
-        s.fixture.options.prefer = Coniferous;
-        s.fixture.options.chance = 0;
-        std::vector<uint8_t> trees = mapgen::blankImageLayer();
-        ImageLayer layer(trees.data());
-        if (page31First)
-            layer.setCode(0, makeImageCode(31, 12));
-        layer.setCode(1, makeImageCode(9, 0));
+    // The index draws of the class loop can bring two streams back in step,
+    // so a single seed may hide a missing draw; twenty seeds do not.
+    for (uint64_t seed = 1; seed <= 20; ++seed) {
+        for (const bool page31First : {true, false}) {
+            SCOPED_TRACE(std::string(page31First ? "page 31 image first" : "no image first") + ", seed " +
+                         std::to_string(seed));
+            Sylvan s;
+            s.fixture.random.reseed(seed);
+            s.fixture.options.prefer = Coniferous;
+            s.fixture.options.chance = 0;
+            std::vector<uint8_t> trees = mapgen::blankImageLayer();
+            ImageLayer layer(trees.data());
+            if (page31First)
+                layer.setCode(0, makeImageCode(31, 12));
+            layer.setCode(1, makeImageCode(9, 0));
 
-        // At Chance 0 a summer tree becomes class 3 when r <= 1/3, else 4; its
-        // index is drawn until it names an image of that class.
-        hexgrid::RandomSource reference = s.fixture.random;
-        if (page31First)
-            reference.RandomReal();
-        const int wanted = reference.RandomReal() <= 1.0 / 3 ? 3 : 4;
-        int index = reference.RandomInt(36);
-        while (classOf(9, index) != wanted)
-            index = reference.RandomInt(36);
+            // At Chance 0 a summer tree becomes class 3 when r <= 1/3, else 4; its
+            // index is drawn until it names an image of that class.
+            hexgrid::RandomSource reference = s.fixture.random;
+            if (page31First)
+                reference.RandomReal();
+            const int wanted = reference.RandomReal() <= 1.0 / 3 ? 3 : 4;
+            int index = reference.RandomInt(36);
+            while (classOf(9, index) != wanted)
+                index = reference.RandomInt(36);
 
-        EXPECT_EQ(s.rewrite(Section::TreeLayer, trees), SectionOutcome::Changed);
-        EXPECT_EQ(layer.code(1), makeImageCode(9, index));
-        EXPECT_EQ(layer.code(0), page31First ? makeImageCode(31, 12) : mapfile::NoImage);
-        EXPECT_TRUE(drawsMatch(s.fixture.random, reference));
+            EXPECT_EQ(s.rewrite(Section::TreeLayer, trees), SectionOutcome::Changed);
+            EXPECT_EQ(layer.code(1), makeImageCode(9, index));
+            EXPECT_EQ(layer.code(0), page31First ? makeImageCode(31, 12) : mapfile::NoImage);
+            EXPECT_TRUE(drawsMatch(s.fixture.random, reference));
+        }
     }
 }
 
