@@ -200,7 +200,8 @@ void writeTitle(FileAccess& files, const fs::path& path, const mapfile::TitleBuf
     file->close();
 }
 
-bool stripsDespeckle(TaskKind kind) { return !taskHasOption(kind, TaskOption::Strict); }
+// The Strict pass runs only where the task shows its Strict box.
+bool showsStrict(TaskKind kind) { return taskHasOption(kind, TaskOption::Strict); }
 
 } // namespace
 
@@ -261,7 +262,7 @@ RunResult ProcessRun(Workspace& ws, const RunRequest& request, const RunCallback
     //    the same, so a seed means one thing whatever the task).
     if (request.seed)
         ws.random.reseed(*request.seed);
-    const bool strict = request.options.strict && !stripsDespeckle(request.task);
+    const bool strict = request.options.strict && showsStrict(request.task);
     hexgrid::BuildMaskSet(ws.masks, std::clamp(request.options.chance, 0, 100), strict, ws.random,
                           callbacks.processMessages);
 
