@@ -32,6 +32,9 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
 {
     CLI::App app{"Rutmire: terrain tasks for SP:WAW maps", "rutmire-cli"};
     app.require_subcommand(1);
+    // Options start with '-' everywhere. Windows-style "/seed" options would
+    // take an absolute name such as "/maps/pzmap001.dat" for an option.
+    app.allow_windows_style_options(false);
     const Command commands[] = {addInspectCommand(app), addRunCommand(app)};
 
     std::vector<const char*> argv{"rutmire-cli"};
