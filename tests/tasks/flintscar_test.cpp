@@ -172,7 +172,8 @@ TEST_F(FlintscarTest, TheImageFollowsTheBasePageAndTheWallsTheRoughAttribute)
     }
     runFlintscar(f, *task, map);
     for (size_t i = 0; i < cases.size(); ++i) {
-        SCOPED_TRACE(::testing::Message() << cases[i].what << " (page " << int(mapfile::ImagePage(cases[i].base)) << ")");
+        SCOPED_TRACE(::testing::Message() << cases[i].what << " (page byte "
+                                          << int(mapfile::ImagePage(cases[i].base)) << ")");
         const int hex = 100 + 7 * static_cast<int>(i);
         EXPECT_EQ(map.layer(map.trees).code(hex), cases[i].copied ? cases[i].base : SummerTree);
         EXPECT_EQ(bocageBits(map, hex), cases[i].roughAttribute ? Walls : 0);
