@@ -16,9 +16,11 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-# The main job: a Daubster run over the bundled sample map.
+# The main job: the window, with the bundled sample map as its input
+# (samples/pzmap001.dat) and $(BUILD)/pzmap999.dat as its output, until the
+# settings file beside the program remembers other names.
 run: build
-	$(BUILD)/cli/rutmire-cli run daubster samples/pzmap001.dat $(BUILD)/pzmap999.dat --seed 7 --force
+	$(BUILD)/app/rutmire "$(CURDIR)/samples" "$(CURDIR)/$(BUILD)"
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
