@@ -1,0 +1,17 @@
+# CLI11 for a cross build: the header-only library from the build machine,
+# reached through a folder that holds nothing but its headers.
+find_path(RUTMIRE_CLI11_INCLUDE CLI/CLI.hpp PATHS /usr/include NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+if(NOT RUTMIRE_CLI11_INCLUDE)
+  set(CLI11_FOUND FALSE)
+  return()
+endif()
+set(_rutmire_cli11_staged ${CMAKE_BINARY_DIR}/cross-include)
+if(NOT EXISTS ${_rutmire_cli11_staged}/CLI)
+  file(MAKE_DIRECTORY ${_rutmire_cli11_staged})
+  file(CREATE_LINK ${RUTMIRE_CLI11_INCLUDE}/CLI ${_rutmire_cli11_staged}/CLI SYMBOLIC)
+endif()
+if(NOT TARGET CLI11::CLI11)
+  add_library(CLI11::CLI11 INTERFACE IMPORTED)
+  set_target_properties(CLI11::CLI11 PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${_rutmire_cli11_staged})
+endif()
+set(CLI11_FOUND TRUE)
