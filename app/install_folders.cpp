@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/paths.h"
+
 namespace rutmire::app {
 
 namespace fs = std::filesystem;
@@ -81,21 +83,12 @@ std::string argumentOrEmpty(const std::vector<std::string>& arguments, size_t in
 InstallEnvironment InstallEnvironment::current()
 {
     InstallEnvironment env;
-#if defined(_WIN32)
-    env.windowsDrives = true;
-    if (const char* profile = std::getenv("USERPROFILE"); profile && *profile)
-        env.home = profile;
-#else
-    if (const char* prefix = std::getenv("WINEPREFIX"); prefix && *prefix)
-        env.winePrefix = prefix;
-    if (const char* home = std::getenv("HOME"); home && *home)
-        env.home = home;
-    else {
-        std::error_code ec;
-        const std::u8string here = fs::current_path(ec).u8string();
-        env.home.assign(here.begin(), here.end());
+    env.windowsDrives = platform::WindowsNames;
+    env.home = platform::homeFolder();
+    if (!env.windowsDrives) {
+        if (const char* prefix = std::getenv("WINEPREFIX"); prefix && *prefix)
+            env.winePrefix = prefix;
     }
-#endif
     return env;
 }
 

@@ -9,12 +9,12 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <exception>
 #include <initializer_list>
 
 #include "mapfile/section_types.h"
 #include "mapfile/title_file.h"
+#include "platform/paths.h"
 #include "task_settings.h"
 
 namespace rutmire::app {
@@ -59,20 +59,6 @@ bool listed(std::initializer_list<int32_t> types, int32_t type)
 
 const Dispatch& dispatchFor(TaskKind kind) { return DispatchTable[static_cast<int>(kind)]; }
 
-constexpr bool FileSystemIgnoresCase =
-#if defined(_WIN32) || defined(__APPLE__)
-    true;
-#else
-    false;
-#endif
-
-std::string lowered(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
 void notify(const RunCallbacks& callbacks)
 {
     if (callbacks.processMessages)
@@ -114,7 +100,7 @@ std::string quoted(const std::string& name) { return "\"" + name + "\""; }
 std::unique_ptr<std::istream> openInput(FileAccess& files, const std::string& name)
 {
     try {
-        return files.openForReading(fs::path(name));
+        return files.openForReading(platform::pathFromUtf8(name));
     } catch (const FileAccessError& e) {
         throw StageError{"Cannot open the input map " + quoted(name) + ": " + e.what()};
     }
@@ -208,17 +194,16 @@ bool showsStrict(TaskKind kind) { return taskHasOption(kind, TaskOption::Strict)
 bool namesSameFile(const std::string& a, const std::string& b)
 {
     std::error_code ec;
-    const fs::path pa(a);
-    const fs::path pb(b);
+    const fs::path pa = platform::pathFromUtf8(a);
+    const fs::path pb = platform::pathFromUtf8(b);
     if (fs::exists(pa, ec) && fs::exists(pb, ec) && fs::equivalent(pa, pb, ec))
         return true;
     auto normal = [](const fs::path& p) {
         std::error_code e;
         fs::path full = fs::weakly_canonical(fs::absolute(p, e), e);
-        std::string text = (e ? fs::absolute(p, e).lexically_normal() : full).string();
-        return FileSystemIgnoresCase ? lowered(text) : text;
+        return e ? fs::absolute(p, e).lexically_normal() : full;
     };
-    return normal(pa) == normal(pb);
+    return platform::sameNameOnFileSystem(normal(pa), normal(pb));
 }
 
 RunResult ProcessRun(Workspace& ws, const RunRequest& request, const RunCallbacks& callbacks, FileAccess& files)
@@ -241,7 +226,7 @@ RunResult ProcessRun(Workspace& ws, const RunRequest& request, const RunCallback
 
     // 2. An existing output is replaced only with the designer's consent, and
     //    only once the new map has been written whole.
-    if (files.exists(fs::path(request.outputName))) {
+    if (files.exists(platform::pathFromUtf8(request.outputName))) {
         if (!callbacks.confirmReplace || !callbacks.confirmReplace(request.outputName)) {
             result.status = RunStatus::Cancelled;
             return result;
@@ -266,8 +251,8 @@ RunResult ProcessRun(Workspace& ws, const RunRequest& request, const RunCallback
     hexgrid::BuildMaskSet(ws.masks, std::clamp(request.options.chance, 0, 100), strict, ws.random,
                           callbacks.processMessages);
 
-    const fs::path outputPath(request.outputName);
-    const fs::path titlePath(outputTitleName);
+    const fs::path outputPath = platform::pathFromUtf8(request.outputName);
+    const fs::path titlePath = platform::pathFromUtf8(outputTitleName);
     try {
         // 5. Survey, then the decision between the passes.
         if (tasks::taskSurveysFirst(request.task)) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <fstream>
 
+#include "platform/paths.h"
+
 namespace rutmire::mapfile {
 
 namespace {
@@ -41,15 +43,13 @@ void appendUtf8(std::string& out, char32_t c)
     }
 }
 
-bool isSeparator(char c) { return c == '\\' || c == '/' || c == ':'; }
-
 } // namespace
 
 std::string TitleFileName(std::string_view mapName)
 {
     size_t separator = std::string_view::npos;
     for (size_t i = 0; i < mapName.size(); ++i)
-        if (isSeparator(mapName[i]))
+        if (platform::endsFolderOrDrive(mapName[i]))
             separator = i;
     const size_t dot = mapName.rfind('.');
     const bool hasExtension = dot != std::string_view::npos && (separator == std::string_view::npos || dot > separator);
@@ -142,7 +142,7 @@ std::string titleCodePageToUtf8(std::string_view bytes)
 
 std::optional<std::string> ReadTitleFile(const std::filesystem::path& mapName)
 {
-    const std::filesystem::path titleName(TitleFileName(mapName.string()));
+    const std::filesystem::path titleName = platform::pathFromUtf8(TitleFileName(platform::utf8FromPath(mapName)));
     // A file that opens but cannot be read (a folder of that name, a read
     // error) counts as no title file: the caller keeps the title it has.
     try {

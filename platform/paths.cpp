@@ -1,0 +1,174 @@
+#include "paths.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <random>
+#include <system_error>
+
+#if defined(_WIN32)
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#include <io.h>
+#include <shellapi.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace rutmire::platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+#if defined(_WIN32)
+std::string utf8FromWide(std::wstring_view wide)
+{
+    if (wide.empty())
+        return {};
+    const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
+                                         nullptr, nullptr);
+    std::string text(static_cast<size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), size, nullptr, nullptr);
+    return text;
+}
+
+std::string environmentVariable(const wchar_t* name)
+{
+    const wchar_t* value = _wgetenv(name);
+    return value ? utf8FromWide(value) : std::string();
+}
+#else
+std::string environmentVariable(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? std::string(value) : std::string();
+}
+#endif
+
+} // namespace
+
+fs::path pathFromUtf8(std::string_view name)
+{
+    return fs::path(std::u8string(name.begin(), name.end()));
+}
+
+std::string utf8FromPath(const fs::path& path)
+{
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+bool sameNameOnFileSystem(const fs::path& a, const fs::path& b)
+{
+#if defined(_WIN32)
+    // The comparison NTFS itself makes: code unit by code unit after upper-casing.
+    const std::wstring& wa = a.native();
+    const std::wstring& wb = b.native();
+    return CompareStringOrdinal(wa.data(), static_cast<int>(wa.size()), wb.data(), static_cast<int>(wb.size()),
+                                TRUE) == CSTR_EQUAL;
+#else
+    if constexpr (FileSystemIgnoresCase) {
+        const std::string& na = a.native();
+        const std::string& nb = b.native();
+        auto fold = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; };
+        return na.size() == nb.size() &&
+               std::equal(na.begin(), na.end(), nb.begin(),
+                          [&](unsigned char x, unsigned char y) { return fold(x) == fold(y); });
+    } else {
+        return a.native() == b.native();
+    }
+#endif
+}
+
+std::vector<std::string> commandLineArguments(int argc, char** argv)
+{
+#if defined(_WIN32)
+    int count = 0;
+    std::unique_ptr<LPWSTR, decltype(&LocalFree)> wide(CommandLineToArgvW(GetCommandLineW(), &count), &LocalFree);
+    if (wide && count == argc) {
+        std::vector<std::string> arguments;
+        for (int i = 1; i < count; ++i)
+            arguments.push_back(utf8FromWide(wide.get()[i]));
+        return arguments;
+    }
+#endif
+    return argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>();
+}
+
+fs::path executablePath(const char* argv0)
+{
+    std::error_code ec;
+#if defined(_WIN32)
+    std::wstring name(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(nullptr, name.data(), static_cast<DWORD>(name.size()));
+        if (length == 0)
+            break;
+        if (length < name.size()) {
+            name.resize(length);
+            return fs::path(name);
+        }
+        name.resize(name.size() * 2);
+    }
+#elif defined(__linux__)
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec)
+        return self;
+#endif
+    return fs::absolute(argv0 ? pathFromUtf8(argv0) : fs::path("rutmire"), ec);
+}
+
+bool canWrite(const fs::path& path)
+{
+#if defined(_WIN32)
+    std::error_code ec;
+    if (!fs::is_directory(path, ec))
+        return _waccess(path.c_str(), 2) == 0;
+    std::random_device device;
+    const fs::path probe = path / (L"rutmire-write-test-" + std::to_wstring(device()) + L".tmp");
+    const HANDLE file = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    CloseHandle(file);
+    return true;
+#else
+    return access(path.c_str(), W_OK) == 0;
+#endif
+}
+
+std::string homeFolder()
+{
+#if defined(_WIN32)
+    std::string home = environmentVariable(L"USERPROFILE");
+#else
+    std::string home = environmentVariable("HOME");
+#endif
+    if (home.empty()) {
+        std::error_code ec;
+        home = utf8FromPath(fs::current_path(ec));
+    }
+    return home;
+}
+
+fs::path userConfigFolder()
+{
+#if defined(_WIN32)
+    if (const std::string appData = environmentVariable(L"APPDATA"); !appData.empty())
+        return pathFromUtf8(appData) / "Rutmire";
+    if (const std::string profile = environmentVariable(L"USERPROFILE"); !profile.empty())
+        return pathFromUtf8(profile) / "AppData" / "Roaming" / "Rutmire";
+#else
+    if (const std::string xdg = environmentVariable("XDG_CONFIG_HOME"); !xdg.empty())
+        return fs::path(xdg) / "rutmire";
+    if (const std::string home = environmentVariable("HOME"); !home.empty())
+        return fs::path(home) / ".config" / "rutmire";
+#endif
+    std::error_code ec;
+    return fs::current_path(ec) / ".rutmire";
+}
+
+} // namespace rutmire::platform

@@ -1,0 +1,80 @@
+// The one place that knows which system the program runs on: how names are
+// split into folders, whether letter case tells two files apart, how names
+// held as UTF-8 become file system paths, where the running executable lies
+// and where the user's own settings go. Nothing else tests _WIN32.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rutmire::platform {
+
+// Windows names: drive letters ("C:"), backslashes between folders.
+inline constexpr bool WindowsNames =
+#if defined(_WIN32)
+    true;
+#else
+    false;
+#endif
+
+// Whether "A.DAT" and "a.dat" name one file. True on Windows and on macOS's
+// usual volumes; Linux file systems tell them apart.
+inline constexpr bool FileSystemIgnoresCase =
+#if defined(_WIN32) || defined(__APPLE__)
+    true;
+#else
+    false;
+#endif
+
+// The separator this system writes between folders.
+inline constexpr char FolderSeparator = WindowsNames ? '\\' : '/';
+
+// Whether `c` separates folders in a name on this system: '\\' and '/' on
+// Windows, only '/' elsewhere (where a backslash is a plain character).
+constexpr bool isFolderSeparator(char c) { return c == '/' || (WindowsNames && c == '\\'); }
+
+// Whether `c` ends the folder or drive part of a map's name as the game forms
+// names: a backslash, a slash or the colon after a drive letter, on every
+// system. The game's own names are Windows names wherever the designer keeps
+// them, so "C:\my.maps\out" has no extension under Linux either.
+constexpr bool endsFolderOrDrive(char c) { return c == '\\' || c == '/' || c == ':'; }
+
+// Names travel through the program as UTF-8. These convert at the file
+// system, which on Windows takes UTF-16 names; elsewhere the bytes pass as
+// they are.
+std::filesystem::path pathFromUtf8(std::string_view name);
+std::string utf8FromPath(const std::filesystem::path& path);
+
+// Whether two absolute, normalised paths name one file by their letters
+// alone: exactly equal, or on a file system that ignores letter case, equal
+// without it (all of Unicode on Windows, as the file system compares).
+bool sameNameOnFileSystem(const std::filesystem::path& a, const std::filesystem::path& b);
+
+// The program's arguments after its own name, as UTF-8. On Windows they are
+// taken from the process's UTF-16 command line, since `argv` holds them in
+// the 8-bit code page, which cannot hold every name.
+std::vector<std::string> commandLineArguments(int argc, char** argv);
+
+// The running executable's own path ("...\rutmire.exe" on Windows, from
+// /proc/self/exe on Linux); `argv0` made absolute is the fallback, and
+// "rutmire" when that is null too.
+std::filesystem::path executablePath(const char* argv0);
+
+// Whether this process may write the file or folder at `path`. On Windows a
+// folder is tried by creating a file in it and removing it again: its
+// attributes say nothing of the access rights that close folders such as
+// Program Files to a 64-bit program. Elsewhere the access rights are asked.
+bool canWrite(const std::filesystem::path& path);
+
+// The user's home folder as UTF-8: %USERPROFILE% on Windows, $HOME elsewhere,
+// the current folder when neither is set.
+std::string homeFolder();
+
+// The folder for the user's own settings: %APPDATA%\Rutmire on Windows;
+// $XDG_CONFIG_HOME/rutmire, else ~/.config/rutmire elsewhere; ".rutmire" in
+// the current folder when none of these is set.
+std::filesystem::path userConfigFolder();
+
+} // namespace rutmire::platform
