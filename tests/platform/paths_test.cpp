@@ -1,0 +1,121 @@
+// The platform module's own claims, checked against the system the tests run
+// on: its separators against std::filesystem, its letter-case rule against
+// the file system, its name conversions against real files, and the folders
+// it finds for the executable, the home and the settings.
+#include "platform/paths.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "platform_fixtures.h"
+
+namespace rutmire::platform {
+namespace {
+
+namespace fs = std::filesystem;
+using rutmire::testing::ScopedVariable;
+using rutmire::testing::ScratchFolder;
+using rutmire::testing::writeFile;
+
+TEST(PlatformPaths, SeparatorsAgreeWithTheFileSystemLibrary)
+{
+    EXPECT_TRUE(isFolderSeparator('/'));
+    EXPECT_EQ(isFolderSeparator('\\'), WindowsNames);
+    EXPECT_FALSE(isFolderSeparator(':'));
+    EXPECT_EQ(fs::path(std::string("maps") + FolderSeparator + "out.dat").filename(), "out.dat");
+    // A backslash splits a name only on Windows; elsewhere it is part of the name.
+    EXPECT_EQ(fs::path("maps\\out.dat").filename().string(), WindowsNames ? "out.dat" : "maps\\out.dat");
+    EXPECT_EQ(fs::path("C:\\maps\\out.dat").is_absolute(), WindowsNames);
+    EXPECT_EQ(fs::path("/maps/out.dat").is_absolute(), !WindowsNames) << "on Windows it lacks a drive";
+}
+
+TEST(PlatformPaths, LetterCaseRuleIsTheFileSystemsOwn)
+{
+    ScratchFolder folder;
+    writeFile(folder.path() / "probe.dat", "x");
+    EXPECT_EQ(fs::exists(folder.path() / "PROBE.DAT"), FileSystemIgnoresCase);
+    EXPECT_EQ(fs::exists(folder.path() / "Probe.Dat"), FileSystemIgnoresCase);
+}
+
+TEST(PlatformPaths, NamesComparedAsTheFileSystemCompares)
+{
+    const fs::path folder = fs::temp_directory_path();
+    struct Case {
+        const char* a;
+        const char* b;
+        bool sameHere; // true: the same name wherever; false: only where case is ignored
+        bool differentEverywhere;
+    } cases[] = {
+        {"out.dat", "out.dat", true, false},
+        {"OUT.DAT", "out.dat", false, false},
+        {"Maps.D", "maps.d", false, false},
+        {"K\xC3\xA4rte.dat", "K\xC3\x84RTE.DAT", false, false}, // a-umlaut against A-umlaut
+        {"out.dat", "out.da", false, true},
+        {"out.dat", "out.dat ", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " / " + c.b);
+        const bool expected = c.sameHere || (!c.differentEverywhere && FileSystemIgnoresCase);
+        EXPECT_EQ(sameNameOnFileSystem(folder / pathFromUtf8(c.a), folder / pathFromUtf8(c.b)), expected);
+    }
+}
+
+TEST(PlatformPaths, Utf8NamesReachTheFileSystemAndComeBack)
+{
+    ScratchFolder folder;
+    // Letters the 8-bit code page holds (a-umlaut, the euro sign), one it
+    // lacks (the ij ligature) and one beyond 16 bits (a map emoji).
+    const std::string name = "K\xC3\xA4rte \xE2\x82\xAC \xC4\xB3 \xF0\x9F\x97\xBA.dat";
+    writeFile(folder.path() / pathFromUtf8(name), "map");
+    std::vector<std::string> listed;
+    for (const auto& entry : fs::directory_iterator(folder.path()))
+        listed.push_back(utf8FromPath(entry.path().filename()));
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed.front(), name);
+    EXPECT_TRUE(fs::exists(pathFromUtf8(utf8FromPath(folder.path()) + FolderSeparator + name)));
+}
+
+TEST(PlatformPaths, ExecutablePathIsTheRunningTestProgram)
+{
+    const fs::path self = executablePath(nullptr);
+    EXPECT_TRUE(self.is_absolute()) << self;
+    EXPECT_TRUE(fs::is_regular_file(self)) << self;
+    EXPECT_EQ(self.filename(), WindowsNames ? "rutmire_platform_tests.exe" : "rutmire_platform_tests");
+}
+
+TEST(PlatformPaths, HomeAndSettingsFolderFromTheEnvironment)
+{
+    ScratchFolder folder;
+    const std::string home = utf8FromPath(folder.path() / "home");
+    const std::string config = utf8FromPath(folder.path() / "config");
+    if constexpr (WindowsNames) {
+        ScopedVariable profile("USERPROFILE", home);
+        ScopedVariable appData("APPDATA", config);
+        EXPECT_EQ(homeFolder(), home);
+        EXPECT_EQ(userConfigFolder(), folder.path() / "config" / "Rutmire");
+        ScopedVariable noAppData("APPDATA", std::nullopt);
+        EXPECT_EQ(userConfigFolder(), folder.path() / "home" / "AppData" / "Roaming" / "Rutmire");
+    } else {
+        ScopedVariable homeVariable("HOME", home);
+        ScopedVariable xdg("XDG_CONFIG_HOME", config);
+        EXPECT_EQ(homeFolder(), home);
+        EXPECT_EQ(userConfigFolder(), folder.path() / "config" / "rutmire");
+        ScopedVariable noXdg("XDG_CONFIG_HOME", std::nullopt);
+        EXPECT_EQ(userConfigFolder(), folder.path() / "home" / ".config" / "rutmire");
+    }
+}
+
+TEST(PlatformPaths, WritableFoldersAndFiles)
+{
+    ScratchFolder folder;
+    EXPECT_TRUE(canWrite(folder.path()));
+    EXPECT_FALSE(canWrite(folder.path() / "missing"));
+    writeFile(folder.path() / "settings.cfg", "");
+    EXPECT_TRUE(canWrite(folder.path() / "settings.cfg"));
+    // Trying the folder leaves nothing behind.
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
+}
+
+} // namespace
+} // namespace rutmire::platform
