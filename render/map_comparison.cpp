@@ -1,0 +1,189 @@
+#include "map_comparison.h"
+
+#include <algorithm>
+
+#include "mapfile/page_sets.h"
+
+namespace rutmire::render {
+
+namespace {
+
+using mapfile::SectionType::AttributeRecords;
+using mapfile::SectionType::TreeLayer;
+
+constexpr int CoverHeightByte = 6; // and 7
+constexpr int ElevationByte = 4;   // and 5
+constexpr int TreeDensityByte = 8;
+constexpr int SmokeLevelByte = 9;
+
+bool hasTreeImage(mapfile::ImageCode code)
+{
+    return !mapfile::isNoImage(code) && mapfile::isMember(mapfile::ImagePage(code), mapfile::TreePages);
+}
+
+bool isWoods(const MapLayers& map, hexgrid::HexIndex hex)
+{
+    return map.record(hex).hasTrees() || hasTreeImage(map.imageCode(TreeLayer, hex));
+}
+
+// The kinds of change between two attribute records. Each kind accounts for
+// the bits it names (a gain or a loss, as its name says); a difference left
+// over, such as walls or a road taken away or an unnamed bit, is OtherBytes.
+// When the hex gained or lost woods, the tree bit, cover height and density
+// went with them.
+ChangeSet attributeChanges(const mapfile::AttributeRecord& was, const mapfile::AttributeRecord& is, bool woodsChanged)
+{
+    std::array<uint8_t, mapfile::AttributeRecordBytes> unexplained{};
+    for (int i = 0; i < mapfile::AttributeRecordBytes; ++i)
+        unexplained[static_cast<size_t>(i)] = was.byte(i) ^ is.byte(i);
+    ChangeSet set = 0;
+    // A kind found where `byte` gained (or lost) any of `bits`.
+    auto bits = [&](int byte, uint8_t mask, bool gain, Change change) {
+        const uint8_t moved = static_cast<uint8_t>((gain ? ~was.byte(byte) & is.byte(byte) : was.byte(byte) & ~is.byte(byte)) & mask);
+        if (moved == 0)
+            return;
+        set |= changeBit(change);
+        unexplained[static_cast<size_t>(byte)] &= static_cast<uint8_t>(~moved);
+    };
+    // A kind found where a whole field moved up or down.
+    auto field = [&](int first, int count, int before, int after, Change up, Change down) {
+        if (before == after)
+            return;
+        set |= changeBit(after > before ? up : down);
+        for (int i = first; i < first + count; ++i)
+            unexplained[static_cast<size_t>(i)] = 0;
+    };
+    using namespace mapfile::Attr;
+    bits(2, Impassable, true, Change::ImpassableAdded);
+    bits(3, BocageAndWall, true, Change::WallsAdded);
+    bits(0, SecondaryRoad, false, Change::RoadLost);
+    bits(1, Mud, true, Change::MudGained);
+    bits(1, Mud, false, Change::MudLost);
+    bits(1, Rough, true, Change::RoughAdded);
+    bits(3, Trail, true, Change::TrailAdded);
+    bits(0, Water0, false, Change::WaterRemoved);
+    bits(1, Water1, false, Change::WaterRemoved);
+    bits(2, Water2, false, Change::WaterRemoved);
+    field(SmokeLevelByte, 1, was.smokeLevel(), is.smokeLevel(), Change::SmokeUp, Change::SmokeDown);
+    field(ElevationByte, 2, was.elevation(), is.elevation(), Change::Raised, Change::Lowered);
+    if (woodsChanged) {
+        unexplained[0] &= static_cast<uint8_t>(~Trees);
+        unexplained[CoverHeightByte] = unexplained[CoverHeightByte + 1] = unexplained[TreeDensityByte] = 0;
+    } else {
+        field(TreeDensityByte, 1, was.treeDensity(), is.treeDensity(), Change::DensityChanged, Change::DensityChanged);
+    }
+    if (std::any_of(unexplained.begin(), unexplained.end(), [](uint8_t b) { return b != 0; }))
+        set |= changeBit(Change::OtherBytes);
+    return set;
+}
+
+ChangeSet hexChanges(const MapLayers& before, const MapLayers& after, hexgrid::HexIndex hex)
+{
+    auto same = [&](int32_t type) {
+        const auto was = before.entry(type, hex);
+        const auto is = after.entry(type, hex);
+        return std::equal(was.begin(), was.end(), is.begin());
+    };
+    bool differs = false;
+    for (const int32_t type : PerHexSectionTypes)
+        differs = differs || !same(type);
+    if (!differs)
+        return 0;
+
+    // Woods come and go by the tree bit or a tree image.
+    const bool woodsBefore = isWoods(before, hex);
+    const bool woodsAfter = isWoods(after, hex);
+    const bool woodsChanged = woodsBefore != woodsAfter;
+    ChangeSet set = 0;
+    if (woodsChanged)
+        set |= changeBit(woodsAfter ? Change::TreesAdded : Change::TreesRemoved);
+    for (const int32_t type : PerHexSectionTypes) {
+        if (same(type))
+            continue;
+        if (type == AttributeRecords) {
+            set |= attributeChanges(before.record(hex), after.record(hex), woodsChanged);
+        } else if (type == TreeLayer) {
+            // A tree image that came or went with the woods is theirs.
+            if (hasTreeImage(before.imageCode(type, hex)) && hasTreeImage(after.imageCode(type, hex)))
+                set |= changeBit(Change::TreesRetyped);
+            else if (!woodsChanged)
+                set |= changeBit(Change::ImageChanged);
+        } else if (mapfile::isImageLayer(type)) {
+            set |= changeBit(Change::ImageChanged);
+        } else {
+            set |= changeBit(Change::OtherBytes);
+        }
+    }
+    // Bytes differ, so some kind is always found.
+    return set != 0 ? set : changeBit(Change::OtherBytes);
+}
+
+struct ChangeStyle {
+    std::string_view name;
+    Rgb colour;
+};
+// One row per kind, in the order of Change.
+// name                  colour
+constexpr std::array<ChangeStyle, ChangeKinds> ChangeStyles{{
+    {"impassable added",   {210, 0, 30}},
+    {"walls added",        {90, 30, 160}},
+    {"lost road",          {255, 120, 0}},
+    {"trees added",        {0, 150, 30}},
+    {"trees removed",      {250, 210, 0}},
+    {"gained mud",         {110, 55, 10}},
+    {"lost mud",           {0, 200, 220}},
+    {"rough added",        {120, 100, 90}},
+    {"trail added",        {0, 110, 120}},
+    {"water removed",      {0, 60, 200}},
+    {"smoke up",           {60, 60, 70}},
+    {"smoke down",         {150, 180, 255}},
+    {"trees retyped",      {150, 210, 40}},
+    {"tree density",       {180, 120, 220}},
+    {"image changed",      {230, 0, 230}},
+    {"raised",             {200, 60, 120}},
+    {"lowered",            {60, 120, 160}},
+    {"other bytes",        {128, 128, 128}},
+}};
+
+} // namespace
+
+std::string_view changeName(Change change) { return ChangeStyles[static_cast<size_t>(change)].name; }
+Rgb changeColour(Change change) { return ChangeStyles[static_cast<size_t>(change)].colour; }
+
+MapComparison compareMaps(const MapLayers& before, const MapLayers& after)
+{
+    MapComparison comparison;
+    for (hexgrid::HexIndex hex = 0; hex < hexgrid::HexCount; ++hex) {
+        const ChangeSet set = hexChanges(before, after, hex);
+        if (set == 0)
+            continue;
+        comparison.changes[static_cast<size_t>(hex)] = set;
+        ++comparison.changedHexes;
+        bool marked = false;
+        for (int k = 0; k < ChangeKinds; ++k) {
+            if ((set & changeBit(static_cast<Change>(k))) == 0)
+                continue;
+            ++comparison.changeCounts[static_cast<size_t>(k)];
+            if (!marked) {
+                comparison.marks[static_cast<size_t>(hex)] = static_cast<Change>(k);
+                ++comparison.markedCounts[static_cast<size_t>(k)];
+                marked = true;
+            }
+        }
+    }
+    return comparison;
+}
+
+std::string describeComparison(const MapComparison& comparison)
+{
+    std::string text = "hexes that differ: " + std::to_string(comparison.changedHexes) + "\n";
+    for (int k = 0; k < ChangeKinds; ++k) {
+        const int all = comparison.changeCounts[static_cast<size_t>(k)];
+        if (all > 0)
+            text += "  " + std::string(changeName(Change(k))) + ": " + std::to_string(all) + " (" +
+                    std::to_string(comparison.markedCounts[static_cast<size_t>(k)]) + " marked)\n";
+    }
+    return text;
+}
+
+} // namespace rutmire::render

@@ -1,0 +1,79 @@
+// What differs between two maps, hex by hex: every hex whose bytes differ in
+// any per-hex section, with the kinds of change found there and the one kind
+// its mark in a picture shows.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "hexgrid/grid.h"
+#include "hex_look.h"
+#include "map_layers.h"
+
+namespace rutmire::render {
+
+// In the order a hex's mark is chosen: a hex with several changes is marked
+// by the first of them. Changes a designer looks for come first; raising,
+// which Cragheaver does to every hex, and plain image or byte changes last.
+enum class Change : uint8_t {
+    ImpassableAdded,
+    WallsAdded,
+    RoadLost,
+    TreesAdded,
+    TreesRemoved,
+    MudGained,
+    MudLost,
+    RoughAdded,
+    TrailAdded,
+    WaterRemoved,
+    SmokeUp,
+    SmokeDown,
+    TreesRetyped,   // still a tree image, another one
+    DensityChanged, // tree density
+    ImageChanged,   // any other image of section types 2 to 7
+    Raised,
+    Lowered,
+    OtherBytes,     // anything else: other attribute bytes, image lists, hex codes
+};
+constexpr int ChangeKinds = 18;
+
+// Raising, lowering and other bytes are drawn as a tint over the map rather
+// than in their own colour, so that a map raised all over still shows its
+// ground under the marks of the other changes.
+constexpr bool isTintChange(Change change)
+{
+    return change == Change::Raised || change == Change::Lowered || change == Change::OtherBytes;
+}
+
+// "gained mud", "lost road", "smoke up", ...
+std::string_view changeName(Change change);
+Rgb changeColour(Change change);
+
+using ChangeSet = uint32_t; // bit k: Change k
+constexpr ChangeSet changeBit(Change change) { return ChangeSet{1} << static_cast<int>(change); }
+
+struct MapComparison {
+    // Per hex: the kinds of change found; 0 where the bytes are the same.
+    std::vector<ChangeSet> changes = std::vector<ChangeSet>(hexgrid::HexCount, 0);
+    // Per hex: the kind its mark shows; meaningful only where changes != 0.
+    std::vector<Change> marks = std::vector<Change>(hexgrid::HexCount, Change::OtherBytes);
+    // Hexes marked with each kind; they add up to changedHexes.
+    std::array<int, ChangeKinds> markedCounts{};
+    // Hexes showing each kind of change, marked with it or not.
+    std::array<int, ChangeKinds> changeCounts{};
+    int changedHexes = 0;
+
+    bool changed(hexgrid::HexIndex hex) const { return changes[static_cast<size_t>(hex)] != 0; }
+};
+
+// The changes from `before` to `after`.
+MapComparison compareMaps(const MapLayers& before, const MapLayers& after);
+
+// The counts as lines of text: "hexes that differ: 412", then one line per
+// kind found, "  gained mud: 400 (398 marked)".
+std::string describeComparison(const MapComparison& comparison);
+
+} // namespace rutmire::render

@@ -1,0 +1,100 @@
+#include "map_layers.h"
+
+#include <algorithm>
+#include <cassert>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+
+#include "mapfile/container.h"
+
+namespace rutmire::render {
+
+namespace {
+
+// What a hex holds where its section is missing: no image in the image
+// layers, zero bytes elsewhere.
+uint8_t absentByte(int32_t sectionType) { return mapfile::isImageLayer(sectionType) ? 255 : 0; }
+
+} // namespace
+
+MapLayers::MapLayers()
+{
+    for (size_t i = 0; i < PerHexSectionTypes.size(); ++i) {
+        const int32_t type = PerHexSectionTypes[i];
+        m_layers[i].assign(static_cast<size_t>(mapfile::layoutBytes(type)), absentByte(type));
+    }
+}
+
+int MapLayers::slot(int32_t sectionType)
+{
+    const auto at = std::find(PerHexSectionTypes.begin(), PerHexSectionTypes.end(), sectionType);
+    assert(at != PerHexSectionTypes.end());
+    return static_cast<int>(at - PerHexSectionTypes.begin());
+}
+
+void MapLayers::takeSection(int32_t sectionType, std::span<const uint8_t> payload)
+{
+    if (std::find(PerHexSectionTypes.begin(), PerHexSectionTypes.end(), sectionType) == PerHexSectionTypes.end())
+        return;
+    const int i = slot(sectionType);
+    if (m_present[i])
+        return;
+    m_present[i] = true;
+    std::vector<uint8_t>& layer = m_layers[i];
+    std::copy_n(payload.begin(), std::min(payload.size(), layer.size()), layer.begin());
+}
+
+mapfile::ImageCode MapLayers::imageCode(int32_t sectionType, hexgrid::HexIndex hex) const
+{
+    assert(mapfile::isImageLayer(sectionType));
+    const std::vector<uint8_t>& layer = m_layers[slot(sectionType)];
+    return mapfile::ImageCode{layer[2 * hex], layer[2 * hex + 1]};
+}
+
+mapfile::AttributeRecord MapLayers::record(hexgrid::HexIndex hex) const
+{
+    // AttributeRecord is a view for reading and writing; callers here only read.
+    const std::vector<uint8_t>& layer = m_layers[slot(mapfile::SectionType::AttributeRecords)];
+    return mapfile::AttributeRecord(const_cast<uint8_t*>(layer.data()) + mapfile::AttributeRecordBytes * hex);
+}
+
+std::span<const uint8_t> MapLayers::entry(int32_t sectionType, hexgrid::HexIndex hex) const
+{
+    const auto size = static_cast<size_t>(entryBytes(sectionType));
+    return std::span<const uint8_t>(m_layers[slot(sectionType)]).subspan(size * static_cast<size_t>(hex), size);
+}
+
+MapLayers ReadMapLayers(std::istream& in)
+{
+    mapfile::MapReader reader(in);
+    auto buffers = std::make_unique<mapfile::SectionBuffers>();
+    MapLayers layers;
+    reader.readFileHeader(buffers->raw());
+    while (MoreSections(reader)) {
+        const mapfile::SectionHeader header = reader.readSectionHeader();
+        ReadSectionPayload(reader, header, *buffers);
+        layers.takeSection(header.sectionType,
+                           std::span<const uint8_t>(buffers->payload(), static_cast<size_t>(buffers->payloadLength)));
+    }
+    return layers;
+}
+
+MapLayers ReadMapLayers(const std::filesystem::path& file)
+{
+    std::error_code error;
+    if (std::filesystem::is_directory(file, error))
+        throw std::runtime_error(file.string() + " is a folder, not a map file");
+    std::ifstream in(file, std::ios::binary);
+    if (!in.is_open())
+        throw std::runtime_error("cannot open " + file.string());
+    try {
+        return ReadMapLayers(in);
+    } catch (const mapfile::MapFileError& e) {
+        throw mapfile::MapFileError(file.string() + " is damaged: " + e.what());
+    } catch (const std::ios_base::failure& e) {
+        throw std::runtime_error("cannot read " + file.string() + ": " + e.what());
+    }
+}
+
+} // namespace rutmire::render

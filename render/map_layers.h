@@ -1,0 +1,67 @@
+// One map's per-hex sections, decoded for drawing and comparing: the image
+// layers (section types 2 to 7), the attribute records (8), the image lists
+// (28) and the hex codes (29). Nothing here is ever written back.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <istream>
+#include <span>
+#include <vector>
+
+#include "hexgrid/grid.h"
+#include "mapfile/attribute_record.h"
+#include "mapfile/image_code.h"
+#include "mapfile/section_types.h"
+
+namespace rutmire::render {
+
+// The per-hex section types, in the order they are compared.
+inline constexpr std::array<int32_t, 9> PerHexSectionTypes{2, 3, 4, 5, 6, 7, 8, 28, 29};
+
+// Bytes one hex takes in a section of that type (2, 20, 14 or 1), or 0 for a
+// type with no per-hex layout.
+constexpr int entryBytes(int32_t sectionType)
+{
+    return mapfile::layoutBytes(sectionType) / mapfile::LayoutHexCount;
+}
+
+class MapLayers {
+public:
+    // A map with none of its per-hex sections: every image layer NoImage,
+    // every record zero.
+    MapLayers();
+
+    // Keeps the first section of each per-hex type. A payload shorter than
+    // its layout is kept as far as it goes; the hexes beyond hold NoImage or
+    // zero bytes, as if the section were missing there. Bytes beyond the
+    // layout are ignored.
+    void takeSection(int32_t sectionType, std::span<const uint8_t> payload);
+
+    bool hasSection(int32_t sectionType) const { return m_present[slot(sectionType)]; }
+
+    mapfile::ImageCode imageCode(int32_t sectionType, hexgrid::HexIndex hex) const;
+    // A view of the hex's record; the view must not be written through.
+    mapfile::AttributeRecord record(hexgrid::HexIndex hex) const;
+    uint8_t hexCode(hexgrid::HexIndex hex) const { return m_layers[slot(mapfile::SectionType::HexCodes)][hex]; }
+    // The hex's bytes in a per-hex section: entryBytes(sectionType) of them.
+    std::span<const uint8_t> entry(int32_t sectionType, hexgrid::HexIndex hex) const;
+
+private:
+    static int slot(int32_t sectionType);
+
+    std::array<std::vector<uint8_t>, PerHexSectionTypes.size()> m_layers;
+    std::array<bool, PerHexSectionTypes.size()> m_present{};
+};
+
+// Reads a whole map as the run does, section by section. Throws
+// mapfile::MapFileError for a damaged map and std::ios_base::failure when
+// the stream fails.
+MapLayers ReadMapLayers(std::istream& in);
+// As above for a file, with messages that name it ("a.dat is damaged:
+// section 3 at offset 96104: ..."): throws mapfile::MapFileError for a
+// damaged map and std::runtime_error when it cannot be opened or read.
+MapLayers ReadMapLayers(const std::filesystem::path& file);
+
+} // namespace rutmire::render

@@ -1,0 +1,94 @@
+// Pictures of maps: a map drawn hex by hex with a legend, or the hexes where
+// one map differs from another marked by the kind of change, and their PNG
+// files. Drawing is done with Cairo on an image surface held in memory.
+#pragma once
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "hex_geometry.h"
+#include "hex_look.h"
+#include "map_comparison.h"
+#include "map_layers.h"
+
+namespace rutmire::render {
+
+// Scales a designer may ask for, in pixels per column.
+constexpr int MinScale = 1;
+constexpr int MaxScale = 24;
+constexpr int DefaultScale = 4;
+
+struct PictureOptions {
+    int scale = DefaultScale;
+    // The first line of the legend, e.g. the map's file name.
+    std::string title;
+};
+
+// An opaque RGB image: the map at the top, the legend below it.
+class Picture {
+public:
+    // White all over. Throws std::runtime_error when Cairo cannot make it.
+    Picture(int width, int height);
+    ~Picture();
+    Picture(Picture&& other) noexcept;
+    Picture& operator=(Picture&& other) noexcept;
+    Picture(const Picture&) = delete;
+    Picture& operator=(const Picture&) = delete;
+
+    int width() const;
+    int height() const;
+    cairo_surface_t* surface() const { return m_surface; }
+
+    // The colour of the pixel at (x, y), both within the picture.
+    Rgb pixel(int x, int y) const;
+    // The colour of the pixel that holds the point.
+    Rgb pixelAt(Point point) const;
+
+    // The picture as a PNG file's bytes. Throws std::runtime_error.
+    std::vector<uint8_t> pngBytes() const;
+
+private:
+    cairo_surface_t* m_surface = nullptr;
+};
+
+// How far a comparison fades the map under its marks toward the paper.
+constexpr double ComparisonFade = 0.6;
+// The colour an unchanged hex of that colour has in a comparison.
+inline Rgb fadedColour(Rgb colour) { return blend(colour, Palette::Paper, ComparisonFade); }
+
+// How much of a tint change's colour covers the faded map.
+constexpr double TintShare = 0.5;
+// The colour of `hex` in a comparison: faded where it is unchanged, the
+// colour of its mark's kind where it changed (over the faded map for a tint).
+Rgb comparisonColour(const MapLayers& after, const MapComparison& comparison, hexgrid::HexIndex hex);
+
+// The map, each hex in its fillColour with its mark at the centre, and a
+// legend of what is there with the number of hexes of each.
+Picture drawMap(const MapLayers& map, const PictureOptions& options);
+
+// `after` faded, with each hex that differs from `before` filled in the
+// colour of its mark's kind, and a legend of the kinds with their counts.
+Picture drawComparison(const MapLayers& after, const MapComparison& comparison, const PictureOptions& options);
+
+// Writes the picture as a PNG under a temporary name beside `file` and
+// renames it over `file` once complete. Throws std::runtime_error naming the
+// file and the reason; an old file stays as it was.
+void savePng(const Picture& picture, const std::filesystem::path& file);
+
+// Reads the map, draws it and saves the picture. Throws
+// mapfile::MapFileError for a damaged map and std::runtime_error when a file
+// cannot be opened, read or written; the messages name the file.
+void SaveMapPicture(const std::filesystem::path& map, const std::filesystem::path& picture,
+                    const PictureOptions& options);
+
+// Reads both maps, compares them, draws `after` with the hexes that differ
+// from `before` marked, saves the picture and returns the comparison. Throws
+// as SaveMapPicture.
+MapComparison SaveComparisonPicture(const std::filesystem::path& before, const std::filesystem::path& after,
+                                    const std::filesystem::path& picture, const PictureOptions& options);
+
+} // namespace rutmire::render
