@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <sstream>
+
+#include "mapfile/container.h"
+#include "render/map_layers.h"
+#include "render/picture.h"
+#include "render_fixture.h"
+
+namespace rutmire::render {
+namespace {
+
+std::string asString(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+class TempFolder {
+public:
+    TempFolder()
+        : m_path(std::filesystem::temp_directory_path() / ("rutmire-render-" + std::to_string(std::random_device{}())))
+    {
+        std::filesystem::create_directories(m_path);
+    }
+    ~TempFolder()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(m_path, ec);
+    }
+    std::filesystem::path file(const std::string& name) const { return m_path / name; }
+    size_t entries() const
+    {
+        return static_cast<size_t>(std::distance(std::filesystem::directory_iterator(m_path), {}));
+    }
+
+private:
+    std::filesystem::path m_path;
+};
+
+TEST(MapLayers, ReadsEveryPerHexSectionOfAGeneratedMapPackedOrNot)
+{
+    mapgen::MapGenOptions options;
+    options.seed = 12;
+    options.climate = mapgen::Climate::Winter;
+    const mapgen::GeneratedMap generated = mapgen::GenerateMapSections(options);
+    std::istringstream in(asString(generated.fileBytes()));
+    const MapLayers map = ReadMapLayers(in);
+    for (const int32_t type : PerHexSectionTypes) {
+        SCOPED_TRACE(type);
+        ASSERT_TRUE(map.hasSection(type));
+        const std::vector<uint8_t>& payload = generated.find(type)->payload;
+        for (const int hex : {0, 1, 4321, 23999}) {
+            const auto entry = map.entry(type, hex);
+            const size_t size = static_cast<size_t>(entryBytes(type));
+            ASSERT_EQ(entry.size(), size);
+            EXPECT_TRUE(std::equal(entry.begin(), entry.end(), payload.begin() + static_cast<ptrdiff_t>(size * hex)));
+        }
+    }
+}
+
+TEST(MapLayers, KeepsTheFirstSectionOfATypeAndFillsWhatIsMissing)
+{
+    mapgen::MapBuilder builder;
+    builder.addSection(2, std::vector<uint8_t>(10, 7))                          // five hexes of base codes
+        .addSection(2, mapgen::blankImageLayer(mapfile::makeImageCode(10, 0))) // a second base layer: ignored
+        .addSection(8, std::vector<uint8_t>(mapfile::AttributeLayerBytes + 30, 0x11), 1)
+        .addSection(40, std::vector<uint8_t>(50, 3));
+    std::istringstream in(asString(builder.bytes()));
+    const MapLayers map = ReadMapLayers(in);
+    EXPECT_EQ(map.imageCode(2, 4), (mapfile::ImageCode{7, 7}));
+    EXPECT_EQ(map.imageCode(2, 5), mapfile::NoImage);
+    EXPECT_EQ(map.imageCode(6, 0), mapfile::NoImage);
+    EXPECT_FALSE(map.hasSection(6));
+    EXPECT_EQ(map.record(23999).byte(19), 0x11);
+    EXPECT_EQ(map.hexCode(100), 0);
+    EXPECT_EQ(map.entry(28, 3)[0], 0);
+}
+
+TEST(MapLayers, ADamagedMapIsReportedWithItsFileName)
+{
+    TempFolder folder;
+    const std::vector<uint8_t> map = mapgen::GenerateMap(mapgen::MapGenOptions{});
+    {
+        std::ofstream out(folder.file("cut.dat"), std::ios::binary);
+        out.write(reinterpret_cast<const char*>(map.data()), 90000);
+    }
+    try {
+        ReadMapLayers(folder.file("cut.dat"));
+        FAIL() << "a map cut short was read";
+    } catch (const mapfile::MapFileError& e) {
+        const std::string message = e.what();
+        EXPECT_NE(message.find("cut.dat is damaged: section "), std::string::npos) << message;
+        EXPECT_NE(message.find("offset"), std::string::npos) << message;
+    }
+    EXPECT_THROW(ReadMapLayers(folder.file("missing.dat")), std::runtime_error);
+    std::filesystem::create_directory(folder.file("maps.dat"));
+    EXPECT_THROW(ReadMapLayers(folder.file("maps.dat")), std::runtime_error);
+}
+
+TEST(PngFile, IsWrittenWholeOrNotAtAll)
+{
+    TempFolder folder;
+    const Picture picture = drawMap(MapLayers(), PictureOptions{1, "empty"});
+    const std::filesystem::path file = folder.file("map.png");
+    std::ofstream(file) << "old";
+    savePng(picture, file);
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    EXPECT_EQ(bytes, asString(picture.pngBytes()));
+    EXPECT_EQ(folder.entries(), 1u) << "no temporary file is left behind";
+
+    try {
+        savePng(picture, folder.file("no-such-folder") / "map.png");
+        FAIL() << "a picture was written into a missing folder";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("cannot write"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("map.png"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(folder.entries(), 1u);
+}
+
+} // namespace
+} // namespace rutmire::render
