@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "cli/cli.h"
+#include "decoded_map.h"
 #include "hexgrid/grid.h"
 #include "hexgrid/random_source.h"
 #include "hexgrid/selection_mask.h"
@@ -32,61 +33,6 @@ namespace {
 namespace Attr = mapfile::Attr;
 namespace Section = mapfile::SectionType;
 using hexgrid::HexCount;
-
-const std::string SampleMap = std::string(RUTMIRE_SOURCE_DIR) + "/samples/pzmap001.dat";
-
-struct StoredSection {
-    mapfile::SectionHeader header;
-    std::vector<uint8_t> stored;  // as in the file
-    std::vector<uint8_t> payload; // unpacked
-};
-
-struct DecodedMap {
-    std::vector<uint8_t> fileHeader;
-    std::vector<StoredSection> sections;
-
-    const std::vector<uint8_t>& payloadOf(int32_t type) const
-    {
-        for (const StoredSection& s : sections)
-            if (s.header.sectionType == type)
-                return s.payload;
-        throw std::runtime_error("no section of type " + std::to_string(type));
-    }
-};
-
-DecodedMap decode(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    mapfile::MapReader reader(in);
-    auto buffers = std::make_unique<mapfile::SectionBuffers>();
-    DecodedMap map;
-    map.fileHeader.resize(mapfile::FileHeaderSize);
-    reader.readFileHeader(map.fileHeader.data());
-    while (mapfile::MoreSections(reader)) {
-        StoredSection section;
-        section.header = reader.readSectionHeader();
-        mapfile::ReadSectionPayload(reader, section.header, *buffers);
-        section.stored.assign(buffers->raw(), buffers->raw() + section.header.storedLength);
-        section.payload.assign(buffers->payload(), buffers->payload() + buffers->payloadLength);
-        map.sections.push_back(std::move(section));
-    }
-    return map;
-}
-
-std::vector<uint8_t> fileBytes(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// The six masks a run with this seed, Chance and Strict draws.
-std::unique_ptr<hexgrid::MaskSet> masksOfRun(uint64_t seed, int chance, bool strict)
-{
-    auto set = std::make_unique<hexgrid::MaskSet>();
-    hexgrid::RandomSource random(seed);
-    hexgrid::BuildMaskSet(*set, chance, strict, random);
-    return set;
-}
 
 int marked(const hexgrid::SelectionMask& mask, int hex) { return mask[hex] != 0; }
 

@@ -7,18 +7,11 @@
 #include <sstream>
 
 #include "cli/cli.h"
+#include "decoded_map.h"
 #include "mapfile/title_file.h"
 
 namespace rutmire::cli {
 namespace {
-
-const std::string SampleMap = std::string(RUTMIRE_SOURCE_DIR) + "/samples/pzmap001.dat";
-
-std::vector<uint8_t> fileBytes(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 struct RunVerb : ::testing::Test {
     RunVerb()

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "cli/cli.h"
+#include "decoded_map.h"
 #include "hexgrid/grid.h"
 #include "hexgrid/random_source.h"
 #include "hexgrid/selection_mask.h"
@@ -36,52 +37,6 @@ using hexgrid::HexCount;
 using mapfile::ImageCode;
 using mapfile::ImageLayer;
 using mapfile::isMember;
-
-const std::string SampleMap = std::string(RUTMIRE_SOURCE_DIR) + "/samples/pzmap001.dat";
-
-struct StoredSection {
-    mapfile::SectionHeader header;
-    std::vector<uint8_t> stored;  // as in the file
-    std::vector<uint8_t> payload; // unpacked
-};
-
-struct DecodedMap {
-    std::vector<uint8_t> fileHeader;
-    std::vector<StoredSection> sections;
-
-    // The first section of that type; the sample holds one of each.
-    std::vector<uint8_t>& payloadOf(int32_t type)
-    {
-        for (StoredSection& s : sections)
-            if (s.header.sectionType == type)
-                return s.payload;
-        throw std::runtime_error("no section of type " + std::to_string(type));
-    }
-    ImageLayer layer(int32_t type) { return ImageLayer(payloadOf(type).data()); }
-    mapfile::AttributeRecord record(int hex)
-    {
-        return mapfile::AttributeLayer(payloadOf(Section::AttributeRecords).data()).record(hex);
-    }
-};
-
-DecodedMap decode(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    mapfile::MapReader reader(in);
-    auto buffers = std::make_unique<mapfile::SectionBuffers>();
-    DecodedMap map;
-    map.fileHeader.resize(mapfile::FileHeaderSize);
-    reader.readFileHeader(map.fileHeader.data());
-    while (mapfile::MoreSections(reader)) {
-        StoredSection section;
-        section.header = reader.readSectionHeader();
-        mapfile::ReadSectionPayload(reader, section.header, *buffers);
-        section.stored.assign(buffers->raw(), buffers->raw() + section.header.storedLength);
-        section.payload.assign(buffers->payload(), buffers->payload() + buffers->payloadLength);
-        map.sections.push_back(std::move(section));
-    }
-    return map;
-}
 
 // The run's own sections come out unpacked at their full length; every other
 // section exactly as stored.
