@@ -4,8 +4,9 @@
 #
 #   cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
 #
-# The window needs a Windows Qt, which Debian does not ship, so it is off here,
-# and so are the benchmarks. GoogleTest is built from Debian's sources in
+# The window needs a Windows Qt and the map pictures need Cairo, neither of
+# which Debian ships for Windows, so both are off here, and so are the
+# benchmarks. GoogleTest is built from Debian's sources in
 # /usr/src/googletest; CLI11 is header-only and comes from /usr/include/CLI.
 # Tests run under Wine: ctest uses wine64 as the emulator, with a Wine prefix
 # inside the build folder.
@@ -36,6 +37,7 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
 set(RUTMIRE_BUILD_GUI OFF CACHE BOOL "Build the Qt window")
 set(RUTMIRE_BUILD_BENCH OFF CACHE BOOL "Build the benchmarks")
+set(RUTMIRE_BUILD_RENDER OFF CACHE BOOL "Build the map pictures (needs Cairo)")
 set(RUTMIRE_GTEST_FROM_SOURCE ON CACHE BOOL "Build GoogleTest from its sources")
 # CLI11's own package file points at /usr/include, which must not reach the
 # cross compiler (it would find the build machine's C library there).
