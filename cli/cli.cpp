@@ -35,7 +35,7 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     // Options start with '-' everywhere. Windows-style "/seed" options would
     // take an absolute name such as "/maps/pzmap001.dat" for an option.
     app.allow_windows_style_options(false);
-    const Command commands[] = {addInspectCommand(app), addRunCommand(app)};
+    const Command commands[] = {addInspectCommand(app), addRunCommand(app), addRenderCommand(app)};
 
     std::vector<const char*> argv{"rutmire-cli"};
     for (const std::string& arg : args)

@@ -17,6 +17,7 @@ struct Command {
 
 Command addInspectCommand(CLI::App& app);
 Command addRunCommand(CLI::App& app);
+Command addRenderCommand(CLI::App& app);
 
 // Writes `text` as a JSON string literal, quotes included.
 void writeJsonString(std::ostream& out, std::string_view text);

@@ -1,11 +1,24 @@
 // `rutmire-cli run TASK INPUT OUTPUT [options]`: one processing run, with the
-// task's defaults for every option not given. The command line neither reads
-// nor writes the settings file. The seed used is always printed, so any run
-// can be repeated exactly.
+// task's defaults for every option not given, and with --picture a picture of
+// what the run changed. `rutmire-cli run TASK --output-dir DIR INPUT...`: a
+// batch, each input written into DIR under its own name, every map with its
+// own seed drawn from the one given, so a batch repeats exactly and any map
+// of it can be run again alone. The command line neither reads nor writes the
+// settings file. The seeds used are always printed.
 #include <chrono>
+#include <iostream>
+#include <cstdio>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 #include "app/run.h"
 #include "app/task_settings.h"
@@ -13,6 +26,7 @@
 #include "command.h"
 #include "mapfile/scenario.h"
 #include "mapfile/title_file.h"
+#include "render/picture.h"
 
 namespace rutmire::cli {
 
@@ -50,8 +64,11 @@ constexpr const char* PreferNames[] = {"coniferous", "deciduous", "dont-care"};
 
 struct RunArguments {
     std::string task;
-    std::string input;
-    std::string output;
+    // INPUT OUTPUT, or with --output-dir the inputs of a batch.
+    std::vector<std::string> maps;
+    std::string outputDir;
+    std::string picture;
+    int scale = render::DefaultScale;
     std::string title;
     uint64_t seed = 0;
     bool force = false;
@@ -65,6 +82,8 @@ struct RunArguments {
     // One value per distinct flag name; which task owns it is checked later.
     std::map<std::string, bool> flags;
 
+    CLI::Option* outputDirOption = nullptr;
+    CLI::Option* pictureOption = nullptr;
     CLI::Option* titleOption = nullptr;
     CLI::Option* seedOption = nullptr;
     CLI::Option* chanceOption = nullptr;
@@ -154,7 +173,15 @@ const char* statusName(app::RunStatus status)
     return "failed";
 }
 
-void printJson(std::ostream& out, TaskKind kind, const app::RunRequest& request, const app::RunResult& result)
+// The picture of a run's changes, or why it could not be made.
+struct PictureReport {
+    std::string file;
+    std::optional<render::MapComparison> comparison;
+    std::string error;
+};
+
+void printJson(std::ostream& out, TaskKind kind, const app::RunRequest& request, const app::RunResult& result,
+               const PictureReport* picture = nullptr)
 {
     out << "{\"task\":";
     writeJsonString(out, lowered(std::string(tasks::taskName(kind))));
@@ -184,10 +211,34 @@ void printJson(std::ostream& out, TaskKind kind, const app::RunRequest& request,
         out << (i ? "," : "");
         writeJsonString(out, result.notes[i]);
     }
-    out << "]}\n";
+    out << "]";
+    if (picture) {
+        out << ",\"picture\":{\"file\":";
+        writeJsonString(out, picture->file);
+        if (picture->comparison) {
+            out << ",\"hexesChanged\":" << picture->comparison->changedHexes << ",\"changes\":{";
+            bool first = true;
+            for (int k = 0; k < render::ChangeKinds; ++k) {
+                const int count = picture->comparison->changeCounts[static_cast<size_t>(k)];
+                if (count == 0)
+                    continue;
+                out << (first ? "" : ",");
+                writeJsonString(out, render::changeName(render::Change(k)));
+                out << ":" << count;
+                first = false;
+            }
+            out << "}";
+        } else {
+            out << ",\"error\":";
+            writeJsonString(out, picture->error);
+        }
+        out << "}";
+    }
+    out << "}\n";
 }
 
-void printSummary(std::ostream& out, TaskKind kind, const app::RunRequest& request, const app::RunResult& result)
+void printSummary(std::ostream& out, TaskKind kind, const app::RunRequest& request, const app::RunResult& result,
+                  const PictureReport* picture)
 {
     out << tasks::taskName(kind) << ": " << request.inputName << " -> " << request.outputName << "\n";
     out << "seed: " << *request.seed << "\n";
@@ -206,6 +257,210 @@ void printSummary(std::ostream& out, TaskKind kind, const app::RunRequest& reque
         out << "note: " << note << "\n";
     if (result.status == app::RunStatus::Done)
         out << (result.titleWritten ? "title file written\n" : "") << "done\n";
+    if (picture && picture->comparison)
+        out << "picture: " << picture->file << "\n" << render::describeComparison(*picture->comparison);
+}
+
+// What a run of the tool asks for, the same for every map of a batch.
+struct RunPlan {
+    TaskKind kind;
+    tasks::TaskOptions options;
+    uint64_t seed = 0;
+};
+
+app::RunRequest requestFor(const RunArguments& args, const RunPlan& plan, const std::string& input,
+                           const std::string& output, uint64_t seed)
+{
+    app::RunRequest request;
+    request.task = plan.kind;
+    request.inputName = input;
+    request.outputName = output;
+    request.options = plan.options;
+    request.title = args.titleOption->count() > 0 ? args.title : mapfile::ReadTitleFile(input).value_or("");
+    request.seed = seed;
+    return request;
+}
+
+std::string failureMessage(const app::RunRequest& request, const app::RunResult& result)
+{
+    if (result.status == app::RunStatus::Cancelled)
+        return request.outputName + " already exists; use --force to replace it";
+    return result.message;
+}
+
+int executeOne(const RunArguments& args, const RunPlan& plan, std::ostream& out, std::ostream& err)
+{
+    const app::RunRequest request = requestFor(args, plan, args.maps[0], args.maps[1], plan.seed);
+    app::RunCallbacks callbacks;
+    callbacks.confirmReplace = [&](const std::string&) { return args.force; };
+    auto workspace = std::make_unique<app::Workspace>();
+    const app::RunResult result = app::ProcessRun(*workspace, request, callbacks);
+
+    std::optional<PictureReport> picture;
+    if (args.pictureOption->count() > 0 && result.status == app::RunStatus::Done) {
+        picture.emplace();
+        picture->file = args.picture;
+        render::PictureOptions options;
+        options.scale = args.scale;
+        options.title = std::string(tasks::taskName(plan.kind)) + ", seed " + std::to_string(plan.seed) + ": " +
+                        std::filesystem::path(request.inputName).filename().string() + " -> " +
+                        std::filesystem::path(request.outputName).filename().string();
+        try {
+            picture->comparison =
+                render::SaveComparisonPicture(request.inputName, request.outputName, args.picture, options);
+        } catch (const std::exception& e) {
+            picture->error = std::string("the map was written, but not the picture: ") + e.what();
+        }
+    }
+
+    if (args.json)
+        printJson(out, plan.kind, request, result, picture ? &*picture : nullptr);
+    else
+        printSummary(out, plan.kind, request, result, picture ? &*picture : nullptr);
+    if (result.status != app::RunStatus::Done) {
+        err << "run: " << failureMessage(request, result) << "\n";
+        return ExitFailed;
+    }
+    if (picture && !picture->comparison) {
+        err << "run: " << picture->error << "\n";
+        return ExitFailed;
+    }
+    return ExitDone;
+}
+
+// ---- batches -------------------------------------------------------------------
+
+// The seed of map `index` (0 for the first) of a batch begun with `seed`:
+// SplitMix64's step and finaliser over the pair, so that neighbouring maps and
+// neighbouring seeds get unrelated seeds.
+uint64_t batchSeed(uint64_t seed, size_t index)
+{
+    uint64_t z = seed + 0x9E3779B97F4A7C15ull * (static_cast<uint64_t>(index) + 1);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
+bool isTerminal(const std::ostream& out)
+{
+#ifdef _WIN32
+    return &out == &std::cout && _isatty(_fileno(stdout));
+#else
+    return &out == &std::cout && isatty(fileno(stdout));
+#endif
+}
+
+// A bar of `width` cells, "[#####.....]  17/200", redrawn in place.
+class ProgressBar {
+public:
+    ProgressBar(std::ostream& out, bool shown, size_t total)
+        : m_out(out)
+        , m_shown(shown)
+        , m_total(total)
+    {
+    }
+    void draw(size_t done)
+    {
+        if (!m_shown)
+            return;
+        constexpr size_t Width = 30;
+        const size_t filled = m_total == 0 ? Width : done * Width / m_total;
+        m_out << "\r[" << std::string(filled, '#') << std::string(Width - filled, '.') << "] " << done << "/"
+              << m_total << std::flush;
+    }
+    // Clears the bar's line before a line of text is printed.
+    void clear()
+    {
+        if (m_shown)
+            m_out << "\r\033[K";
+    }
+
+private:
+    std::ostream& m_out;
+    bool m_shown;
+    size_t m_total;
+};
+
+std::string changedSections(const app::RunResult& result)
+{
+    std::string list;
+    for (const app::SectionReport& s : result.sections)
+        if (s.changed)
+            list += (list.empty() ? "" : ", ") + std::to_string(s.number) + " (type " + std::to_string(s.sectionType) + ")";
+    return list.empty() ? "none" : list;
+}
+
+int executeBatch(const RunArguments& args, const RunPlan& plan, std::ostream& out, std::ostream& err)
+{
+    if (args.pictureOption->count() > 0) {
+        err << "run: --picture names one picture and cannot be used with --output-dir; use the render verb on "
+               "the maps of a batch\n";
+        return ExitUsage;
+    }
+    const std::filesystem::path folder(args.outputDir);
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (!std::filesystem::is_directory(folder, error)) {
+        err << "run: cannot make the output folder " << args.outputDir
+            << (error ? ": " + error.message() : std::string()) << "\n";
+        return ExitFailed;
+    }
+
+    const size_t total = args.maps.size();
+    if (!args.json)
+        out << tasks::taskName(plan.kind) << ": " << total << (total == 1 ? " map" : " maps") << " into "
+            << args.outputDir << ", seed " << plan.seed << "\n";
+    ProgressBar bar(out, isTerminal(out), total);
+    bar.draw(0);
+    app::RunCallbacks callbacks;
+    callbacks.confirmReplace = [&](const std::string&) { return args.force; };
+    // One workspace for the whole batch, as the window keeps one for all its
+    // runs; every run presets what it needs.
+    auto workspace = std::make_unique<app::Workspace>();
+    std::map<std::string, size_t> firstWithName;
+    const int numberWidth = static_cast<int>(std::to_string(total).size());
+    size_t failed = 0;
+    for (size_t i = 0; i < total; ++i) {
+        const std::string& input = args.maps[i];
+        const std::string name = std::filesystem::path(input).filename().string();
+        const app::RunRequest request = requestFor(args, plan, input, (folder / name).string(), batchSeed(plan.seed, i));
+        app::RunResult result;
+        if (name.empty()) {
+            result.message = input + " names no file";
+        } else if (const auto [at, fresh] = firstWithName.emplace(name, i); !fresh) {
+            result.message = "map " + std::to_string(at->second + 1) + " of the batch has the same name; " +
+                             request.outputName + " is written once only";
+        } else {
+            result = app::ProcessRun(*workspace, request, callbacks);
+        }
+        const bool done = result.status == app::RunStatus::Done;
+        bar.clear();
+        if (args.json) {
+            app::RunResult reported = result;
+            reported.message = done ? "" : failureMessage(request, result);
+            printJson(out, plan.kind, request, reported);
+        } else {
+            char number[32];
+            std::snprintf(number, sizeof number, "[%*zu/%zu] ", numberWidth, i + 1, total);
+            out << number << (done ? "done    " : "failed  ") << input;
+            if (done)
+                out << " -> " << request.outputName;
+            out << "  seed " << *request.seed << "  ";
+            if (done)
+                out << "changed sections: " << changedSections(result) << "\n";
+            else
+                out << failureMessage(request, result) << "\n";
+        }
+        if (!done) {
+            ++failed;
+            err << "run: " << input << ": " << failureMessage(request, result) << "\n";
+        }
+        bar.draw(i + 1);
+    }
+    bar.clear();
+    if (!args.json)
+        out << total - failed << " done, " << failed << " failed\n";
+    return failed == 0 ? ExitDone : ExitFailed;
 }
 
 int execute(const RunArguments& args, std::ostream& out, std::ostream& err)
@@ -215,36 +470,19 @@ int execute(const RunArguments& args, std::ostream& out, std::ostream& err)
         err << "run: unknown task '" << args.task << "'; choose one of " << taskList() << "\n";
         return ExitUsage;
     }
-    app::RunRequest request;
-    request.task = *kind;
-    request.inputName = args.input;
-    request.outputName = args.output;
-    request.options = app::defaultTaskOptions(*kind);
-    if (const auto problem = applyOptions(args, *kind, request.options)) {
+    const bool batch = args.outputDirOption->count() > 0;
+    if (!batch && args.maps.size() != 2) {
+        err << "run: " << (args.maps.size() < 2 ? "an output map is needed" : "too many maps")
+            << ": give INPUT OUTPUT, or --output-dir DIR and any number of inputs\n";
+        return ExitUsage;
+    }
+    RunPlan plan{*kind, app::defaultTaskOptions(*kind)};
+    if (const auto problem = applyOptions(args, *kind, plan.options)) {
         err << "run: " << *problem << "\n";
         return ExitUsage;
     }
-    request.title = args.titleOption->count() > 0 ? args.title : mapfile::ReadTitleFile(args.input).value_or("");
-    request.seed = args.seedOption->count() > 0 ? args.seed : seedFromClock();
-
-    app::RunCallbacks callbacks;
-    callbacks.confirmReplace = [&](const std::string&) { return args.force; };
-    auto workspace = std::make_unique<app::Workspace>();
-    const app::RunResult result = app::ProcessRun(*workspace, request, callbacks);
-
-    if (args.json)
-        printJson(out, *kind, request, result);
-    else
-        printSummary(out, *kind, request, result);
-    switch (result.status) {
-    case app::RunStatus::Done: return ExitDone;
-    case app::RunStatus::Cancelled:
-        err << "run: " << request.outputName << " already exists; use --force to replace it\n";
-        return ExitFailed;
-    case app::RunStatus::Refused:
-    case app::RunStatus::Failed: err << "run: " << result.message << "\n"; return ExitFailed;
-    }
-    return ExitFailed;
+    plan.seed = args.seedOption->count() > 0 ? args.seed : seedFromClock();
+    return batch ? executeBatch(args, plan, out, err) : executeOne(args, plan, out, err);
 }
 
 } // namespace
@@ -256,12 +494,23 @@ Command addRunCommand(CLI::App& app)
     run->add_option("task", args->task, "axlebreaker, cragheaver, daubster, flintscar, hazemaker, morassifier or "
                                         "sylvanwright (any letter case)")
         ->required();
-    run->add_option("input", args->input, "The map to read (never written)")->required();
-    run->add_option("output", args->output, "The map to write, with its title file beside it")->required();
+    run->add_option("maps", args->maps,
+                    "INPUT OUTPUT: the map to read (never written) and the map to write, with its title file "
+                    "beside it; with --output-dir, the maps to read")
+        ->required();
+    args->outputDirOption = run->add_option(
+        "--output-dir", args->outputDir,
+        "A batch: write each input into this folder under its own name, each with its own seed drawn from --seed");
+    args->pictureOption =
+        run->add_option("--picture", args->picture, "Also draw what the run changed as a PNG picture");
+    run->add_option("--scale", args->scale,
+                    "Pixels per hex column of the picture (" + std::to_string(render::MinScale) + ".." +
+                        std::to_string(render::MaxScale) + ", default " + std::to_string(render::DefaultScale) + ")")
+        ->check(CLI::Range(render::MinScale, render::MaxScale));
     args->titleOption = run->add_option("--title", args->title, "Title of the new map (default: the input's title)");
-    args->seedOption = run->add_option("--seed", args->seed, "Seed of the random source (default: from the clock)");
+    args->seedOption = run->add_option("--seed", args->seed, "Seed of the random source (default: from the clock); a batch draws each map's seed from it");
     run->add_flag("--force", args->force, "Replace an existing output");
-    run->add_flag("--json", args->json, "Print the summary as one JSON object");
+    run->add_flag("--json", args->json, "Print the summary as one JSON object (a batch: one line per map)");
     args->chanceOption =
         run->add_option("--chance", args->chance, "Per cent of the eligible hexes (0..100)")->check(CLI::Range(0, 100));
     args->groupingOption = run->add_option("--grouping", args->grouping, "1 many small patches .. 4 few large ones")
