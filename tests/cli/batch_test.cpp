@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <sstream>
+
+#include "cli_runner.h"
+#include "mapfile/title_file.h"
+#include "mapgen/map_generator.h"
+
+namespace rutmire::cli {
+namespace {
+
+using testing::bytesOf;
+using testing::CliRunner;
+
+std::vector<std::string> linesOf(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// The seed a batch line reports: "... seed 123  ...".
+std::string seedOf(const std::string& line)
+{
+    const size_t at = line.find("  seed ");
+    if (at == std::string::npos)
+        return "";
+    const size_t from = at + 7;
+    return line.substr(from, line.find(' ', from) - from);
+}
+
+struct Batch : CliRunner {
+    // Generated maps in "in/", each with a title file "Map <n>"; map
+    // `damaged` (if any) is cut off inside its third section.
+    std::vector<std::string> makeInputs(int count, int damaged = -1)
+    {
+        std::filesystem::create_directories(folder / "in");
+        const mapgen::Climate climates[] = {mapgen::Climate::Summer, mapgen::Climate::Winter, mapgen::Climate::Desert,
+                                            mapgen::Climate::Jungle, mapgen::Climate::Rough};
+        std::vector<std::string> inputs;
+        for (int i = 0; i < count; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "map%03d.dat", i);
+            const std::string path = (folder / "in" / name).string();
+            mapgen::MapGenOptions options;
+            options.seed = static_cast<uint64_t>(1000 + i);
+            options.climate = climates[i % 5];
+            const std::vector<uint8_t> bytes = mapgen::GenerateMap(options);
+            testing::writeBytes(path, bytes, i == damaged ? 60000 : bytes.size());
+            const mapfile::TitleBuffer title = mapfile::makeTitleBuffer("Map " + std::to_string(i));
+            testing::writeBytes(mapfile::TitleFileName(path), std::vector<uint8_t>(title.begin(), title.end()),
+                                title.size());
+            inputs.push_back(path);
+        }
+        return inputs;
+    }
+
+    int batch(const std::string& task, const std::string& dir, const std::vector<std::string>& inputs,
+              std::vector<std::string> more = {})
+    {
+        std::vector<std::string> args{"run", task, "--output-dir", file(dir)};
+        args.insert(args.end(), inputs.begin(), inputs.end());
+        args.insert(args.end(), more.begin(), more.end());
+        return cli(args);
+    }
+};
+
+TEST_F(Batch, TwoHundredMapsRunAndADamagedOneAmongThemIsReported)
+{
+    const std::vector<std::string> inputs = makeInputs(200, 57);
+    EXPECT_EQ(batch("daubster", "out", inputs, {"--seed", "42"}), ExitFailed);
+
+    const std::vector<std::string> lines = linesOf(out.str());
+    ASSERT_EQ(lines.size(), 202u) << out.str();
+    EXPECT_EQ(lines.front(), "Daubster: 200 maps into " + file("out") + ", seed 42");
+    EXPECT_EQ(lines.back(), "199 done, 1 failed");
+    EXPECT_EQ(out.str().find('\r'), std::string::npos) << "no progress bar when the output is not a terminal";
+    std::set<std::string> seeds;
+    for (int i = 0; i < 200; ++i) {
+        const std::string& line = lines[static_cast<size_t>(i + 1)];
+        SCOPED_TRACE(line);
+        char number[16];
+        std::snprintf(number, sizeof number, "[%3d/200] ", i + 1);
+        EXPECT_EQ(line.rfind(number, 0), 0u);
+        seeds.insert(seedOf(line));
+        const std::filesystem::path output = folder / "out" / std::filesystem::path(inputs[static_cast<size_t>(i)]).filename();
+        if (i == 57) {
+            EXPECT_NE(line.find("failed  " + inputs[57]), std::string::npos);
+            EXPECT_NE(line.find("is damaged: section 3 at offset"), std::string::npos);
+            EXPECT_FALSE(std::filesystem::exists(output));
+            EXPECT_FALSE(std::filesystem::exists(mapfile::TitleFileName(output.string())));
+            continue;
+        }
+        EXPECT_NE(line.find("done    " + inputs[static_cast<size_t>(i)] + " -> " + output.string()), std::string::npos);
+        // Daubster changes the attribute records, the eighth section of a
+        // generated map.
+        EXPECT_NE(line.find("changed sections: 8 (type 8)"), std::string::npos);
+        ASSERT_TRUE(std::filesystem::exists(output));
+        EXPECT_NE(bytesOf(output), bytesOf(inputs[static_cast<size_t>(i)]));
+        EXPECT_EQ(mapfile::ReadTitleFile(output), "Map " + std::to_string(i));
+    }
+    EXPECT_EQ(seeds.size(), 200u) << "every map has a seed of its own";
+    const std::string errors = err.str();
+    EXPECT_NE(errors.find(inputs[57] + ": The input map"), std::string::npos) << errors;
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+}
+
+TEST_F(Batch, RepeatsExactlyAndEachMapRunsAloneWithItsSeed)
+{
+    const std::vector<std::string> inputs = makeInputs(3);
+    ASSERT_EQ(batch("sylvanwright", "first", inputs, {"--seed", "5", "--add", "--remove"}), ExitDone) << err.str();
+    const std::vector<std::string> lines = linesOf(out.str());
+    ASSERT_EQ(lines.size(), 5u);
+    ASSERT_EQ(batch("sylvanwright", "again", inputs, {"--seed", "5", "--add", "--remove"}), ExitDone);
+    EXPECT_EQ(linesOf(out.str())[2], lines[2].substr(0, lines[2].find(" -> ")) + " -> " + file("again/map001.dat") +
+                                         lines[2].substr(lines[2].find("  seed ")));
+    ASSERT_EQ(batch("sylvanwright", "other", inputs, {"--seed", "6", "--add", "--remove"}), ExitDone);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const std::string name = std::filesystem::path(inputs[static_cast<size_t>(i)]).filename().string();
+        EXPECT_EQ(bytesOf(folder / "first" / name), bytesOf(folder / "again" / name));
+        EXPECT_NE(bytesOf(folder / "first" / name), bytesOf(folder / "other" / name));
+        // The seed printed for the map repeats it alone, although the batch
+        // ran it in a workspace used by the maps before it.
+        ASSERT_EQ(cli({"run", "sylvanwright", inputs[static_cast<size_t>(i)], file("alone.dat"), "--force", "--add",
+                       "--remove", "--seed", seedOf(lines[static_cast<size_t>(i + 1)])}),
+                  ExitDone);
+        EXPECT_EQ(bytesOf(file("alone.dat")), bytesOf(folder / "first" / name));
+    }
+}
+
+TEST_F(Batch, ReplacesOnlyWithForceAndWritesEachNameOnce)
+{
+    const std::vector<std::string> inputs = makeInputs(2);
+    std::filesystem::create_directories(folder / "more");
+    std::filesystem::copy_file(inputs[0], folder / "more" / "map000.dat");
+    ASSERT_EQ(batch("hazemaker", "out", {inputs[0]}, {"--seed", "1"}), ExitDone);
+    const std::vector<uint8_t> first = bytesOf(folder / "out" / "map000.dat");
+
+    EXPECT_EQ(batch("hazemaker", "out", {inputs[0], inputs[1], file("more/map000.dat")}, {"--seed", "2", "--json"}),
+              ExitFailed);
+    const std::vector<std::string> lines = linesOf(out.str());
+    ASSERT_EQ(lines.size(), 3u) << out.str();
+    EXPECT_NE(lines[0].find("\"status\":\"cancelled\""), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("already exists; use --force"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find("\"status\":\"done\""), std::string::npos) << lines[1];
+    EXPECT_NE(lines[2].find("map 1 of the batch has the same name"), std::string::npos) << lines[2];
+    EXPECT_EQ(bytesOf(folder / "out" / "map000.dat"), first);
+
+    EXPECT_EQ(batch("hazemaker", "out", {inputs[0]}, {"--seed", "2", "--force"}), ExitDone) << err.str();
+    EXPECT_NE(bytesOf(folder / "out" / "map000.dat"), first);
+}
+
+TEST_F(Batch, UsageErrors)
+{
+    const std::string in = testing::sampleMap();
+    EXPECT_EQ(cli({"run", "daubster", "--output-dir", file("out")}), ExitUsage);
+    EXPECT_EQ(cli({"run", "daubster", in, file("a.dat"), file("b.dat")}), ExitUsage);
+    EXPECT_NE(err.str().find("too many maps"), std::string::npos) << err.str();
+    EXPECT_EQ(cli({"run", "daubster", "--output-dir", file("out"), in, "--picture", file("p.png")}), ExitUsage);
+    EXPECT_NE(err.str().find("--picture"), std::string::npos) << err.str();
+    EXPECT_EQ(cli({"run", "daubster", "--output-dir", file("out"), in, "--density", "3"}), ExitUsage);
+    EXPECT_FALSE(std::filesystem::exists(file("out")));
+    // An output folder that cannot be made.
+    testing::writeBytes(file("plain"), {1}, 1);
+    EXPECT_EQ(cli({"run", "daubster", "--output-dir", file("plain"), in}), ExitFailed);
+    EXPECT_NE(err.str().find("cannot make the output folder"), std::string::npos) << err.str();
+}
+
+} // namespace
+} // namespace rutmire::cli
