@@ -35,7 +35,13 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     // Options start with '-' everywhere. Windows-style "/seed" options would
     // take an absolute name such as "/maps/pzmap001.dat" for an option.
     app.allow_windows_style_options(false);
-    const Command commands[] = {addInspectCommand(app), addRunCommand(app), addRenderCommand(app)};
+    const Command commands[] = {
+        addInspectCommand(app),
+        addRunCommand(app),
+#ifdef RUTMIRE_HAVE_RENDER
+        addRenderCommand(app),
+#endif
+    };
 
     std::vector<const char*> argv{"rutmire-cli"};
     for (const std::string& arg : args)

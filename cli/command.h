@@ -17,6 +17,7 @@ struct Command {
 
 Command addInspectCommand(CLI::App& app);
 Command addRunCommand(CLI::App& app);
+// Built with the map pictures only (RUTMIRE_HAVE_RENDER).
 Command addRenderCommand(CLI::App& app);
 
 // Writes `text` as a JSON string literal, quotes included.

@@ -8,6 +8,7 @@
 
 #include "cli.h"
 #include "command.h"
+#include "platform/paths.h"
 #include "render/picture.h"
 
 namespace rutmire::cli {
@@ -22,7 +23,7 @@ struct RenderArguments {
     CLI::Option* compareOption = nullptr;
 };
 
-std::string fileName(const std::string& path) { return std::filesystem::path(path).filename().string(); }
+std::string fileName(const std::string& name) { return platform::utf8FromPath(platform::pathFromUtf8(name).filename()); }
 
 int renderPicture(const RenderArguments& args, std::ostream& out, std::ostream& err)
 {
@@ -32,12 +33,13 @@ int renderPicture(const RenderArguments& args, std::ostream& out, std::ostream& 
         if (args.compareOption->count() > 0) {
             options.title = fileName(args.compare) + " -> " + fileName(args.map);
             const render::MapComparison comparison =
-                render::SaveComparisonPicture(args.compare, args.map, args.picture, options);
+                render::SaveComparisonPicture(platform::pathFromUtf8(args.compare), platform::pathFromUtf8(args.map),
+                                              platform::pathFromUtf8(args.picture), options);
             out << args.picture << ": changes from " << args.compare << " to " << args.map << "\n"
                 << render::describeComparison(comparison);
         } else {
             options.title = fileName(args.map);
-            render::SaveMapPicture(args.map, args.picture, options);
+            render::SaveMapPicture(platform::pathFromUtf8(args.map), platform::pathFromUtf8(args.picture), options);
             out << args.picture << ": " << args.map << "\n";
         }
     } catch (const std::exception& e) {

@@ -26,7 +26,10 @@
 #include "command.h"
 #include "mapfile/scenario.h"
 #include "mapfile/title_file.h"
+#include "platform/paths.h"
+#ifdef RUTMIRE_HAVE_RENDER
 #include "render/picture.h"
+#endif
 
 namespace rutmire::cli {
 
@@ -68,7 +71,7 @@ struct RunArguments {
     std::vector<std::string> maps;
     std::string outputDir;
     std::string picture;
-    int scale = render::DefaultScale;
+    int scale = 0;
     std::string title;
     uint64_t seed = 0;
     bool force = false;
@@ -173,10 +176,14 @@ const char* statusName(app::RunStatus status)
     return "failed";
 }
 
-// The picture of a run's changes, or why it could not be made.
+// The picture of a run's changes and what it counted, or why it could not
+// be made.
 struct PictureReport {
     std::string file;
-    std::optional<render::MapComparison> comparison;
+    bool written = false;
+    int changedHexes = 0;
+    std::vector<std::pair<std::string, int>> changes; // hexes with each kind of change found
+    std::string description;                          // the counts as lines of text
     std::string error;
 };
 
@@ -215,17 +222,12 @@ void printJson(std::ostream& out, TaskKind kind, const app::RunRequest& request,
     if (picture) {
         out << ",\"picture\":{\"file\":";
         writeJsonString(out, picture->file);
-        if (picture->comparison) {
-            out << ",\"hexesChanged\":" << picture->comparison->changedHexes << ",\"changes\":{";
-            bool first = true;
-            for (int k = 0; k < render::ChangeKinds; ++k) {
-                const int count = picture->comparison->changeCounts[static_cast<size_t>(k)];
-                if (count == 0)
-                    continue;
-                out << (first ? "" : ",");
-                writeJsonString(out, render::changeName(render::Change(k)));
-                out << ":" << count;
-                first = false;
+        if (picture->written) {
+            out << ",\"hexesChanged\":" << picture->changedHexes << ",\"changes\":{";
+            for (size_t i = 0; i < picture->changes.size(); ++i) {
+                out << (i ? "," : "");
+                writeJsonString(out, picture->changes[i].first);
+                out << ":" << picture->changes[i].second;
             }
             out << "}";
         } else {
@@ -257,8 +259,8 @@ void printSummary(std::ostream& out, TaskKind kind, const app::RunRequest& reque
         out << "note: " << note << "\n";
     if (result.status == app::RunStatus::Done)
         out << (result.titleWritten ? "title file written\n" : "") << "done\n";
-    if (picture && picture->comparison)
-        out << "picture: " << picture->file << "\n" << render::describeComparison(*picture->comparison);
+    if (picture && picture->written)
+        out << "picture: " << picture->file << "\n" << picture->description;
 }
 
 // What a run of the tool asks for, the same for every map of a batch.
@@ -288,6 +290,39 @@ std::string failureMessage(const app::RunRequest& request, const app::RunResult&
     return result.message;
 }
 
+// Draws what the run changed: its output compared with its input.
+PictureReport drawRunPicture(const RunArguments& args, const RunPlan& plan, const app::RunRequest& request)
+{
+    PictureReport picture;
+    picture.file = args.picture;
+#ifdef RUTMIRE_HAVE_RENDER
+    render::PictureOptions options;
+    options.scale = args.scale;
+    options.title = std::string(tasks::taskName(plan.kind)) + ", seed " + std::to_string(plan.seed) + ": " +
+                    platform::utf8FromPath(platform::pathFromUtf8(request.inputName).filename()) + " -> " +
+                    platform::utf8FromPath(platform::pathFromUtf8(request.outputName).filename());
+    try {
+        const render::MapComparison comparison =
+            render::SaveComparisonPicture(platform::pathFromUtf8(request.inputName),
+                                          platform::pathFromUtf8(request.outputName),
+                                          platform::pathFromUtf8(args.picture), options);
+        picture.written = true;
+        picture.changedHexes = comparison.changedHexes;
+        for (int k = 0; k < render::ChangeKinds; ++k)
+            if (const int count = comparison.changeCounts[static_cast<size_t>(k)]; count > 0)
+                picture.changes.emplace_back(render::changeName(render::Change(k)), count);
+        picture.description = render::describeComparison(comparison);
+    } catch (const std::exception& e) {
+        picture.error = std::string("the map was written, but not the picture: ") + e.what();
+    }
+#else
+    (void)plan;
+    (void)request;
+    picture.error = "this build draws no pictures";
+#endif
+    return picture;
+}
+
 int executeOne(const RunArguments& args, const RunPlan& plan, std::ostream& out, std::ostream& err)
 {
     const app::RunRequest request = requestFor(args, plan, args.maps[0], args.maps[1], plan.seed);
@@ -297,22 +332,8 @@ int executeOne(const RunArguments& args, const RunPlan& plan, std::ostream& out,
     const app::RunResult result = app::ProcessRun(*workspace, request, callbacks);
 
     std::optional<PictureReport> picture;
-    if (args.pictureOption->count() > 0 && result.status == app::RunStatus::Done) {
-        picture.emplace();
-        picture->file = args.picture;
-        render::PictureOptions options;
-        options.scale = args.scale;
-        options.title = std::string(tasks::taskName(plan.kind)) + ", seed " + std::to_string(plan.seed) + ": " +
-                        std::filesystem::path(request.inputName).filename().string() + " -> " +
-                        std::filesystem::path(request.outputName).filename().string();
-        try {
-            picture->comparison =
-                render::SaveComparisonPicture(request.inputName, request.outputName, args.picture, options);
-        } catch (const std::exception& e) {
-            picture->error = std::string("the map was written, but not the picture: ") + e.what();
-        }
-    }
-
+    if (args.pictureOption && args.pictureOption->count() > 0 && result.status == app::RunStatus::Done)
+        picture = drawRunPicture(args, plan, request);
     if (args.json)
         printJson(out, plan.kind, request, result, picture ? &*picture : nullptr);
     else
@@ -321,7 +342,7 @@ int executeOne(const RunArguments& args, const RunPlan& plan, std::ostream& out,
         err << "run: " << failureMessage(request, result) << "\n";
         return ExitFailed;
     }
-    if (picture && !picture->comparison) {
+    if (picture && !picture->written) {
         err << "run: " << picture->error << "\n";
         return ExitFailed;
     }
@@ -392,12 +413,12 @@ std::string changedSections(const app::RunResult& result)
 
 int executeBatch(const RunArguments& args, const RunPlan& plan, std::ostream& out, std::ostream& err)
 {
-    if (args.pictureOption->count() > 0) {
+    if (args.pictureOption && args.pictureOption->count() > 0) {
         err << "run: --picture names one picture and cannot be used with --output-dir; use the render verb on "
                "the maps of a batch\n";
         return ExitUsage;
     }
-    const std::filesystem::path folder(args.outputDir);
+    const std::filesystem::path folder = platform::pathFromUtf8(args.outputDir);
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     if (!std::filesystem::is_directory(folder, error)) {
@@ -422,12 +443,17 @@ int executeBatch(const RunArguments& args, const RunPlan& plan, std::ostream& ou
     size_t failed = 0;
     for (size_t i = 0; i < total; ++i) {
         const std::string& input = args.maps[i];
-        const std::string name = std::filesystem::path(input).filename().string();
-        const app::RunRequest request = requestFor(args, plan, input, (folder / name).string(), batchSeed(plan.seed, i));
+        const std::filesystem::path name = platform::pathFromUtf8(input).filename();
+        const app::RunRequest request =
+            requestFor(args, plan, input, platform::utf8FromPath(folder / name), batchSeed(plan.seed, i));
+        // Where letter case does not tell files apart, "A.DAT" and "a.dat"
+        // would be one output.
+        const std::string key = platform::FileSystemIgnoresCase ? lowered(platform::utf8FromPath(name))
+                                                                : platform::utf8FromPath(name);
         app::RunResult result;
         if (name.empty()) {
             result.message = input + " names no file";
-        } else if (const auto [at, fresh] = firstWithName.emplace(name, i); !fresh) {
+        } else if (const auto [at, fresh] = firstWithName.emplace(key, i); !fresh) {
             result.message = "map " + std::to_string(at->second + 1) + " of the batch has the same name; " +
                              request.outputName + " is written once only";
         } else {
@@ -501,12 +527,15 @@ Command addRunCommand(CLI::App& app)
     args->outputDirOption = run->add_option(
         "--output-dir", args->outputDir,
         "A batch: write each input into this folder under its own name, each with its own seed drawn from --seed");
+#ifdef RUTMIRE_HAVE_RENDER
     args->pictureOption =
         run->add_option("--picture", args->picture, "Also draw what the run changed as a PNG picture");
+    args->scale = render::DefaultScale;
     run->add_option("--scale", args->scale,
                     "Pixels per hex column of the picture (" + std::to_string(render::MinScale) + ".." +
                         std::to_string(render::MaxScale) + ", default " + std::to_string(render::DefaultScale) + ")")
         ->check(CLI::Range(render::MinScale, render::MaxScale));
+#endif
     args->titleOption = run->add_option("--title", args->title, "Title of the new map (default: the input's title)");
     args->seedOption = run->add_option("--seed", args->seed, "Seed of the random source (default: from the clock); a batch draws each map's seed from it");
     run->add_flag("--force", args->force, "Replace an existing output");

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "mapfile/container.h"
+#include "platform/paths.h"
 
 namespace rutmire::render {
 
@@ -84,16 +85,16 @@ MapLayers ReadMapLayers(const std::filesystem::path& file)
 {
     std::error_code error;
     if (std::filesystem::is_directory(file, error))
-        throw std::runtime_error(file.string() + " is a folder, not a map file");
+        throw std::runtime_error(platform::utf8FromPath(file) + " is a folder, not a map file");
     std::ifstream in(file, std::ios::binary);
     if (!in.is_open())
-        throw std::runtime_error("cannot open " + file.string());
+        throw std::runtime_error("cannot open " + platform::utf8FromPath(file));
     try {
         return ReadMapLayers(in);
     } catch (const mapfile::MapFileError& e) {
-        throw mapfile::MapFileError(file.string() + " is damaged: " + e.what());
+        throw mapfile::MapFileError(platform::utf8FromPath(file) + " is damaged: " + e.what());
     } catch (const std::ios_base::failure& e) {
-        throw std::runtime_error("cannot read " + file.string() + ": " + e.what());
+        throw std::runtime_error("cannot read " + platform::utf8FromPath(file) + ": " + e.what());
     }
 }
 

@@ -17,6 +17,8 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/paths.h"
+
 namespace rutmire::render {
 
 namespace {
@@ -344,7 +346,7 @@ void savePng(const Picture& picture, const std::filesystem::path& file)
 
     auto fail = [&](const std::string& reason) {
         std::filesystem::remove(temporary, error);
-        throw std::runtime_error("cannot write " + file.string() + ": " + reason);
+        throw std::runtime_error("cannot write " + platform::utf8FromPath(file) + ": " + reason);
     };
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);

@@ -116,7 +116,7 @@ TEST_F(Batch, RepeatsExactlyAndEachMapRunsAloneWithItsSeed)
     const std::vector<std::string> lines = linesOf(out.str());
     ASSERT_EQ(lines.size(), 5u);
     ASSERT_EQ(batch("sylvanwright", "again", inputs, {"--seed", "5", "--add", "--remove"}), ExitDone);
-    EXPECT_EQ(linesOf(out.str())[2], lines[2].substr(0, lines[2].find(" -> ")) + " -> " + file("again/map001.dat") +
+    EXPECT_EQ(linesOf(out.str())[2], lines[2].substr(0, lines[2].find(" -> ")) + " -> " + (folder / "again" / "map001.dat").string() +
                                          lines[2].substr(lines[2].find("  seed ")));
     ASSERT_EQ(batch("sylvanwright", "other", inputs, {"--seed", "6", "--add", "--remove"}), ExitDone);
     for (int i = 0; i < 3; ++i) {
