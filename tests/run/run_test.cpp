@@ -8,11 +8,13 @@
 #include "mapfile/attribute_record.h"
 #include "mapfile/title_file.h"
 #include "mapgen/map_generator.h"
+#include "faulty_files.h"
 #include "test_files.h"
 
 namespace rutmire::app {
 namespace {
 
+using rutmire::testing::FaultyFiles;
 using rutmire::testing::readBytes;
 using rutmire::testing::TempFolder;
 using rutmire::testing::writeBytes;
@@ -54,86 +56,6 @@ public:
 
 private:
     bool m_changeAttributes;
-};
-
-// Counts opens and lets any step of the file access fail.
-class FaultyFiles : public FileAccess {
-public:
-    int readsOpened = 0;
-    bool failOpenRead = false;
-    bool failCreate = false;      // of the map (not the title file)
-    bool failTitleCreate = false;
-    bool failRename = false;      // of the map
-    long failWriteAfter = -1;     // bytes into the map
-
-    std::unique_ptr<std::istream> openForReading(const std::filesystem::path& path) override
-    {
-        ++readsOpened;
-        if (failOpenRead)
-            throw FileAccessError("injected open failure");
-        return localFiles().openForReading(path);
-    }
-    std::unique_ptr<OutputFile> create(const std::filesystem::path& path) override
-    {
-        const bool title = path.string().find(".cmt") != std::string::npos;
-        if ((title && failTitleCreate) || (!title && failCreate))
-            throw FileAccessError("injected create failure");
-        if (!title && failWriteAfter >= 0)
-            return std::make_unique<FailingOutput>(localFiles().create(path), failWriteAfter);
-        return localFiles().create(path);
-    }
-    void rename(const std::filesystem::path& from, const std::filesystem::path& to) override
-    {
-        if (failRename && to.extension() != ".cmt")
-            throw FileAccessError("injected rename failure");
-        localFiles().rename(from, to);
-    }
-    void remove(const std::filesystem::path& path) noexcept override { localFiles().remove(path); }
-    bool exists(const std::filesystem::path& path) override { return localFiles().exists(path); }
-
-private:
-    // Writes through to a real file until the budget is spent, then fails.
-    class FailingBuffer : public std::streambuf {
-    public:
-        FailingBuffer(std::ostream& target, long budget) : m_target(target), m_budget(budget) {}
-
-    protected:
-        int overflow(int c) override
-        {
-            if (c == traits_type::eof())
-                return 0;
-            char ch = static_cast<char>(c);
-            return xsputn(&ch, 1) == 1 ? c : traits_type::eof();
-        }
-        std::streamsize xsputn(const char* s, std::streamsize n) override
-        {
-            const std::streamsize allowed = std::min<std::streamsize>(n, m_budget);
-            m_target.write(s, allowed);
-            m_budget -= allowed;
-            return allowed;
-        }
-
-    private:
-        std::ostream& m_target;
-        long m_budget;
-    };
-    class FailingOutput : public OutputFile {
-    public:
-        FailingOutput(std::unique_ptr<OutputFile> real, long budget)
-            : m_real(std::move(real)), m_buffer(m_real->stream(), budget), m_stream(&m_buffer) {}
-        std::ostream& stream() override { return m_stream; }
-        void close() override
-        {
-            m_real->close();
-            if (!m_stream)
-                throw FileAccessError("No space left on device");
-        }
-
-    private:
-        std::unique_ptr<OutputFile> m_real;
-        FailingBuffer m_buffer;
-        std::ostream m_stream;
-    };
 };
 
 // Sections of every type a task is handed, and two it never is.

@@ -1,0 +1,170 @@
+// The run's file access over the real file system, with any step made to
+// fail on purpose: opening the input, reading it past a given byte, creating,
+// writing past a given byte or renaming the map or its title file.
+#pragma once
+
+#include <algorithm>
+#include <filesystem>
+#include <istream>
+#include <iterator>
+#include <memory>
+#include <ostream>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+#include "app/file_access.h"
+
+namespace rutmire::testing {
+
+class FaultyFiles : public app::FileAccess {
+public:
+    int readsOpened = 0;
+    bool failOpenRead = false;
+    bool failCreate = false;      // of the map (not the title file)
+    bool failTitleCreate = false;
+    bool failRename = false;      // of the map
+    bool failTitleRename = false;
+    long failWriteAfter = -1;     // bytes into the map
+    long failTitleWriteAfter = -1;
+    long failReadAfter = -1;      // bytes into the input
+    int failReadInOpening = 0;    // which opening of the input reads fail in (1 the first); 0 every one
+
+    std::unique_ptr<std::istream> openForReading(const std::filesystem::path& path) override
+    {
+        ++readsOpened;
+        if (failOpenRead)
+            throw app::FileAccessError("injected open failure");
+        auto real = app::localFiles().openForReading(path);
+        if (failReadAfter < 0 || (failReadInOpening != 0 && failReadInOpening != readsOpened))
+            return real;
+        return std::make_unique<FailingInput>(*real, failReadAfter);
+    }
+    std::unique_ptr<app::OutputFile> create(const std::filesystem::path& path) override
+    {
+        const bool title = isTitle(path);
+        if ((title && failTitleCreate) || (!title && failCreate))
+            throw app::FileAccessError("injected create failure");
+        const long budget = title ? failTitleWriteAfter : failWriteAfter;
+        if (budget >= 0)
+            return std::make_unique<FailingOutput>(app::localFiles().create(path), budget);
+        return app::localFiles().create(path);
+    }
+    void rename(const std::filesystem::path& from, const std::filesystem::path& to) override
+    {
+        if (isTitle(to) ? failTitleRename : failRename)
+            throw app::FileAccessError("injected rename failure");
+        app::localFiles().rename(from, to);
+    }
+    void remove(const std::filesystem::path& path) noexcept override { app::localFiles().remove(path); }
+    bool exists(const std::filesystem::path& path) override { return app::localFiles().exists(path); }
+
+private:
+    // Temporary names end in ".<n>.tmp" after the target's own name.
+    static bool isTitle(const std::filesystem::path& path)
+    {
+        return path.string().find(".cmt") != std::string::npos;
+    }
+
+    // Delivers the file's first `budget` bytes; a read of any byte after them
+    // fails as a device error does (the stream goes bad). Seeking is free, so
+    // the reader still learns the file's size.
+    class FailingReadBuffer : public std::streambuf {
+    public:
+        FailingReadBuffer(std::istream& real, long budget)
+            : m_bytes(std::istreambuf_iterator<char>(real), std::istreambuf_iterator<char>())
+            , m_budget(std::min<size_t>(static_cast<size_t>(budget), m_bytes.size()))
+        {
+            place(0);
+        }
+
+    protected:
+        int_type underflow() override
+        {
+            if (m_budget < m_bytes.size())
+                throw std::ios_base::failure("injected read failure");
+            return traits_type::eof();
+        }
+        pos_type seekoff(off_type offset, std::ios_base::seekdir dir, std::ios_base::openmode) override
+        {
+            const off_type base = dir == std::ios_base::beg   ? 0
+                                  : dir == std::ios_base::cur ? static_cast<off_type>(gptr() - m_bytes.data())
+                                                              : static_cast<off_type>(m_bytes.size());
+            return seekpos(pos_type(base + offset), std::ios_base::in);
+        }
+        pos_type seekpos(pos_type position, std::ios_base::openmode) override
+        {
+            const off_type at = position;
+            if (at < 0 || static_cast<size_t>(at) > m_bytes.size())
+                return pos_type(off_type(-1));
+            place(static_cast<size_t>(at));
+            return position;
+        }
+
+    private:
+        // Past the budget the get area is empty, so the next read underflows.
+        void place(size_t at)
+        {
+            char* begin = m_bytes.data();
+            setg(begin, begin + at, begin + std::max(at, m_budget));
+        }
+
+        std::vector<char> m_bytes;
+        size_t m_budget;
+    };
+    class FailingInput : public std::istream {
+    public:
+        FailingInput(std::istream& real, long budget) : std::istream(nullptr), m_buffer(real, budget)
+        {
+            rdbuf(&m_buffer);
+        }
+
+    private:
+        FailingReadBuffer m_buffer;
+    };
+
+    // Writes through to a real file until the budget is spent, then fails.
+    class FailingWriteBuffer : public std::streambuf {
+    public:
+        FailingWriteBuffer(std::ostream& target, long budget) : m_target(target), m_budget(budget) {}
+
+    protected:
+        int overflow(int c) override
+        {
+            if (c == traits_type::eof())
+                return 0;
+            char ch = static_cast<char>(c);
+            return xsputn(&ch, 1) == 1 ? c : traits_type::eof();
+        }
+        std::streamsize xsputn(const char* s, std::streamsize n) override
+        {
+            const std::streamsize allowed = std::min<std::streamsize>(n, m_budget);
+            m_target.write(s, allowed);
+            m_budget -= allowed;
+            return allowed;
+        }
+
+    private:
+        std::ostream& m_target;
+        long m_budget;
+    };
+    class FailingOutput : public app::OutputFile {
+    public:
+        FailingOutput(std::unique_ptr<app::OutputFile> real, long budget)
+            : m_real(std::move(real)), m_buffer(m_real->stream(), budget), m_stream(&m_buffer) {}
+        std::ostream& stream() override { return m_stream; }
+        void close() override
+        {
+            m_real->close();
+            if (!m_stream)
+                throw app::FileAccessError("No space left on device");
+        }
+
+    private:
+        std::unique_ptr<app::OutputFile> m_real;
+        FailingWriteBuffer m_buffer;
+        std::ostream m_stream;
+    };
+};
+
+} // namespace rutmire::testing
