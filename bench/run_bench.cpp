@@ -1,0 +1,91 @@
+// Whole runs of each task over the sample map, as the command line makes
+// them: name check, masks, survey, rewrite, title file and the rename into
+// place, reading and writing real files in a scratch folder. BM_CopySampleMap
+// is the same file copied with nothing in between, for scale.
+#include "app/run.h"
+#include "app/task_settings.h"
+#include "mapgen/map_generator.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace rutmire;
+using tasks::TaskKind;
+
+// A scratch folder holding a copy of the sample map (or a map generated with
+// its options when the sample is not there), one per process.
+class RunScratch {
+public:
+    RunScratch() : m_path(fs::temp_directory_path() / ("rutmire_run_bench_" + std::to_string(::getpid())))
+    {
+        fs::create_directories(m_path);
+        const fs::path sample = fs::path(RUTMIRE_SOURCE_DIR) / "samples" / "pzmap001.dat";
+        std::error_code ec;
+        fs::copy_file(sample, input(), fs::copy_options::overwrite_existing, ec);
+        if (ec)
+            mapgen::writeFileSafely(input(), mapgen::GenerateMap(mapgen::SampleMapOptions()));
+    }
+    ~RunScratch()
+    {
+        std::error_code ignored;
+        fs::remove_all(m_path, ignored);
+    }
+    fs::path input() const { return m_path / "pzmap001.dat"; }
+    fs::path output() const { return m_path / "pzmap999.dat"; }
+
+private:
+    fs::path m_path;
+};
+
+const RunScratch& scratch()
+{
+    static const RunScratch folder;
+    return folder;
+}
+
+void BM_WholeRun(benchmark::State& state)
+{
+    const auto task = static_cast<TaskKind>(state.range(0));
+    auto workspace = std::make_unique<app::Workspace>();
+    app::RunRequest request;
+    request.inputName = scratch().input().string();
+    request.outputName = scratch().output().string();
+    request.title = std::string(mapgen::SampleMapTitle);
+    request.task = task;
+    request.options = app::defaultTaskOptions(task);
+    request.seed = 1;
+    app::RunCallbacks callbacks;
+    callbacks.confirmReplace = [](const std::string&) { return true; };
+
+    for (auto _ : state) {
+        const app::RunResult result = app::ProcessRun(*workspace, request, callbacks);
+        if (result.status != app::RunStatus::Done) {
+            state.SkipWithError(result.message.c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(result.sections.data());
+    }
+    state.SetLabel(std::string(tasks::taskName(task)));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(fs::file_size(scratch().input())));
+}
+BENCHMARK(BM_WholeRun)->DenseRange(0, tasks::TaskKindCount - 1)->Unit(benchmark::kMicrosecond);
+
+void BM_CopySampleMap(benchmark::State& state)
+{
+    for (auto _ : state)
+        fs::copy_file(scratch().input(), scratch().output(), fs::copy_options::overwrite_existing);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(fs::file_size(scratch().input())));
+}
+BENCHMARK(BM_CopySampleMap)->Unit(benchmark::kMicrosecond);
+
+} // namespace
