@@ -12,7 +12,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 
 #ifdef _WIN32
 #include <io.h>
