@@ -166,10 +166,12 @@ TEST_F(RunFixture, UnchangedSectionsAreCopiedAsStoredAndChangedOnesUnpacked)
             EXPECT_EQ(header.storedLength, 480000);
             EXPECT_EQ(buffers.payload()[1], mapfile::Attr::Mud);
         }
-        if (header.sectionType == 3)
+        if (header.sectionType == 3) {
             EXPECT_EQ(header.packingFlag, 1u) << "an unchanged packed section stays packed";
-        if (header.sectionType == 29)
+        }
+        if (header.sectionType == 29) {
             EXPECT_EQ(header.packingFlag, 2u);
+        }
     }
     EXPECT_EQ(changed, 1);
 }
@@ -304,8 +306,9 @@ TEST_F(RunFixture, AFailureLeavesTheInputAndAnExistingOutputAsTheyWereAndNoParti
             << "the message names the file: " << result.message;
         EXPECT_EQ(readBytes(output), old);
         EXPECT_EQ(folder.listing(), before) << "no partial or temporary file is left";
-        if (!c.missingInput)
+        if (!c.missingInput) {
             EXPECT_EQ(readBytes(input), inputBefore);
+        }
     }
 }
 
