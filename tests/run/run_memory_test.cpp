@@ -169,8 +169,11 @@ std::vector<uint8_t> mapWithExtraSections(int extra)
 TEST(RunMemory, ARunAllocatesNothingPerSectionBeyondItsReport)
 {
     TempFolder folder;
+    // Names of one length: on Windows a path is a wide string whose short
+    // form holds seven characters, so "many.dat" would allocate in the name
+    // check where "few.dat" does not, and count as per-section growth.
     const std::string few = folder.file("few.dat");
-    const std::string many = folder.file("many.dat");
+    const std::string many = folder.file("lot.dat");
     constexpr int ExtraSections = 90;
     writeBytes(few, mapWithExtraSections(0));
     writeBytes(many, mapWithExtraSections(ExtraSections));

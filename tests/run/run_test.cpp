@@ -8,6 +8,7 @@
 #include "mapfile/attribute_record.h"
 #include "mapfile/title_file.h"
 #include "mapgen/map_generator.h"
+#include "platform/paths.h"
 #include "faulty_files.h"
 #include "test_files.h"
 
@@ -196,7 +197,11 @@ TEST_F(RunFixture, NamesOfOneFileAreRefusedBeforeAnythingIsTouched)
 {
     installRecorder(TaskKind::Daubster);
     std::filesystem::create_hard_link(input, folder.file("link.dat"));
-    std::filesystem::create_symlink(input, folder.file("symlink.dat"));
+    // The Windows build's C++ library makes no symbolic links; everywhere
+    // else the case is tried.
+    std::error_code noSymlink;
+    std::filesystem::create_symlink(input, folder.file("symlink.dat"), noSymlink);
+    ASSERT_TRUE(!noSymlink || platform::WindowsNames) << noSymlink.message();
     writeBytes(folder.file("x.cmt"), everySectionMap());
     struct Case {
         std::string what;
@@ -213,6 +218,8 @@ TEST_F(RunFixture, NamesOfOneFileAreRefusedBeforeAnythingIsTouched)
         {"the output's title file is the input", folder.file("x.cmt"), folder.file("x.dat")},
     };
     for (const Case& c : cases) {
+        if (noSymlink && c.what == "a symbolic link")
+            continue;
         SCOPED_TRACE(c.what);
         request.inputName = c.input;
         request.outputName = c.output;
