@@ -15,6 +15,7 @@
 #include "cli.h"
 #include "mapfile/container.h"
 #include "mapfile/section_types.h"
+#include "platform/paths.h"
 
 namespace rutmire::cli {
 
@@ -147,12 +148,13 @@ void printJson(std::ostream& out, const std::string& file, const FileListing& li
 
 int inspect(const std::string& file, bool json, std::ostream& out, std::ostream& err)
 {
+    const std::filesystem::path path = platform::pathFromUtf8(file);
     std::error_code error;
-    if (std::filesystem::is_directory(file, error)) {
+    if (std::filesystem::is_directory(path, error)) {
         err << "inspect: " << file << " is a folder, not a map file\n";
         return ExitFailed;
     }
-    std::ifstream in(file, std::ios::binary);
+    std::ifstream in(path, std::ios::binary);
     if (!in.is_open()) {
         err << "inspect: cannot open " << file << '\n';
         return ExitFailed;

@@ -277,7 +277,7 @@ app::RunRequest requestFor(const RunArguments& args, const RunPlan& plan, const 
     request.inputName = input;
     request.outputName = output;
     request.options = plan.options;
-    request.title = args.titleOption->count() > 0 ? args.title : mapfile::ReadTitleFile(input).value_or("");
+    request.title = args.titleOption->count() > 0 ? args.title : mapfile::ReadTitleFile(platform::pathFromUtf8(input)).value_or("");
     request.seed = seed;
     return request;
 }

@@ -208,10 +208,16 @@ TEST_F(RunFixture, NamesOfOneFileAreRefusedBeforeAnythingIsTouched)
         std::string input;
         std::string output;
     };
-    const std::string relativeInput = std::filesystem::relative(input).string();
+    // A name relative to the current folder, which is put in the test's own
+    // folder (a relative name between two drives does not exist).
+    struct CurrentFolder {
+        std::filesystem::path was = std::filesystem::current_path();
+        ~CurrentFolder() { std::filesystem::current_path(was); }
+    } restore;
+    std::filesystem::current_path(folder.path());
     const Case cases[] = {
         {"identical text", input, input},
-        {"relative and absolute", input, relativeInput},
+        {"relative and absolute", input, "in.dat"},
         {"a dot in the path", input, (folder.path() / "." / "in.dat").string()},
         {"a hard link", input, folder.file("link.dat")},
         {"a symbolic link", input, folder.file("symlink.dat")},
