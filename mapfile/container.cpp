@@ -5,9 +5,12 @@
 
 namespace rutmire::mapfile {
 
+// Left uninitialised: the bytes beyond a section's length are never read,
+// and untouched pages of the 640 KiB cost nothing. Most maps use a fraction
+// of the raw buffer, whose sections are mostly stored packed.
 SectionBuffers::SectionBuffers()
-    : m_raw(new uint8_t[BufferSize]())
-    , m_payload(new uint8_t[BufferSize]())
+    : m_raw(new uint8_t[BufferSize])
+    , m_payload(new uint8_t[BufferSize])
 {
 }
 
@@ -109,6 +112,17 @@ int32_t UnpackRuns(const uint8_t* packed, int32_t storedLength, uint8_t* out, in
     if (storedLength <= 0)
         return damaged("packed section with stored length " + std::to_string(storedLength));
 
+    // Most groups of the game's packed layers are short: literals of one or
+    // two bytes, repeats of a few dozen. Away from the end of the stored
+    // bytes and of the room, a group of up to ShortGroup bytes is moved as a
+    // whole ShortGroup block, which spares a call and its branches on the
+    // length. The bytes it puts past the group's end are overwritten by the
+    // groups that follow: at least LookAhead stored bytes are left, and they
+    // unpack to at least half as many bytes, so the result, and whatever lies
+    // past it, is the same as moving each group's own bytes.
+    constexpr int32_t ShortGroup = 16;
+    constexpr int32_t LookAhead = 2 * ShortGroup;
+
     int32_t r = 0;
     int32_t w = 0;
     while (r < storedLength) {
@@ -120,7 +134,10 @@ int32_t UnpackRuns(const uint8_t* packed, int32_t storedLength, uint8_t* out, in
                                std::to_string(storedLength));
             if (n > capacity - w)
                 return damaged("unpacked length is more than " + std::to_string(capacity));
-            std::memcpy(out + w, packed + r, static_cast<size_t>(n));
+            if (n <= ShortGroup && storedLength - r - n >= LookAhead && capacity - w >= ShortGroup)
+                std::memcpy(out + w, packed + r, ShortGroup);
+            else
+                std::memcpy(out + w, packed + r, static_cast<size_t>(n));
             r += n;
             w += n;
         } else {
@@ -130,7 +147,10 @@ int32_t UnpackRuns(const uint8_t* packed, int32_t storedLength, uint8_t* out, in
                                std::to_string(storedLength));
             if (n > capacity - w)
                 return damaged("unpacked length is more than " + std::to_string(capacity));
-            std::memset(out + w, packed[r], static_cast<size_t>(n));
+            if (n <= ShortGroup && storedLength - r - 1 >= LookAhead && capacity - w >= ShortGroup)
+                std::memset(out + w, packed[r], ShortGroup);
+            else
+                std::memset(out + w, packed[r], static_cast<size_t>(n));
             r += 1;
             w += n;
         }
