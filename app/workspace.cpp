@@ -2,10 +2,14 @@
 
 namespace rutmire::app {
 
-Workspace::Workspace()
+Workspace::Workspace() = default;
+
+tasks::TerrainTask& Workspace::task(tasks::TaskKind kind)
 {
-    for (const tasks::TaskKind kind : tasks::AllTaskKinds)
-        tasks[static_cast<int>(kind)] = tasks::makeTask(kind);
+    std::unique_ptr<tasks::TerrainTask>& slot = tasks[static_cast<int>(kind)];
+    if (!slot)
+        slot = tasks::makeTask(kind);
+    return *slot;
 }
 
 } // namespace rutmire::app

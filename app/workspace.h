@@ -17,12 +17,15 @@ namespace rutmire::app {
 struct Workspace {
     Workspace();
 
-    tasks::TerrainTask& task(tasks::TaskKind kind) { return *tasks[static_cast<int>(kind)]; }
+    // Each task and its per-hex arrays are made on the first run of that
+    // task, so a program that runs one task never sets up the other six.
+    tasks::TerrainTask& task(tasks::TaskKind kind);
 
     mapfile::SectionBuffers buffers;
     hexgrid::MaskSet masks;
     hexgrid::RandomSource random;
     tasks::SharedSurvey shared;
+    // Empty until the task's first run; a test may put its own task here.
     std::array<std::unique_ptr<tasks::TerrainTask>, tasks::TaskKindCount> tasks;
 };
 
