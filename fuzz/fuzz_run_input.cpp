@@ -103,7 +103,6 @@ std::string checkOutput(const std::vector<uint8_t>& input, const std::vector<Sca
     return {};
 }
 
-
 const Bytes OldOutput{'o', 'l', 'd'};
 const Bytes OldTitle(mapfile::TitleFileSize, 'T');
 
