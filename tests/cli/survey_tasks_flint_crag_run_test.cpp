@@ -38,30 +38,6 @@ using mapfile::ImageCode;
 using mapfile::ImageLayer;
 using mapfile::isMember;
 
-// The run's own sections come out unpacked at their full length; every other
-// section exactly as stored.
-void expectOnlyTheseSectionsRewritten(const DecodedMap& input, const DecodedMap& output,
-                                      std::initializer_list<int32_t> rewritten)
-{
-    EXPECT_EQ(output.fileHeader, input.fileHeader);
-    ASSERT_EQ(output.sections.size(), input.sections.size());
-    for (size_t i = 0; i < input.sections.size(); ++i) {
-        const StoredSection& was = input.sections[i];
-        const StoredSection& now = output.sections[i];
-        SCOPED_TRACE("section " + std::to_string(i + 1) + " type " + std::to_string(was.header.sectionType));
-        ASSERT_EQ(now.header.sectionType, was.header.sectionType);
-        if (std::find(rewritten.begin(), rewritten.end(), was.header.sectionType) != rewritten.end()) {
-            EXPECT_EQ(now.header.packingFlag, 0u) << "a changed section is written unpacked";
-            EXPECT_EQ(now.payload.size(), was.payload.size());
-            EXPECT_EQ(now.stored, now.payload);
-        } else {
-            EXPECT_EQ(now.header.storedLength, was.header.storedLength);
-            EXPECT_EQ(now.header.packingFlag, was.header.packingFlag);
-            EXPECT_EQ(now.stored, was.stored);
-        }
-    }
-}
-
 struct FlintCragRun : ::testing::Test {
     FlintCragRun()
     {

@@ -53,25 +53,9 @@ struct SurveyTaskRun : ::testing::Test {
         input = decode(SampleMap);
         output_ = decode(output);
     }
-    // Every section but the task's own comes out exactly as stored.
     void expectOtherSectionsAsStored(std::initializer_list<int32_t> owned)
     {
-        EXPECT_EQ(output_.fileHeader, input.fileHeader);
-        ASSERT_EQ(output_.sections.size(), input.sections.size());
-        for (size_t i = 0; i < input.sections.size(); ++i) {
-            const StoredSection& was = input.sections[i];
-            const StoredSection& now = output_.sections[i];
-            SCOPED_TRACE("section " + std::to_string(i + 1) + " type " + std::to_string(was.header.sectionType));
-            ASSERT_EQ(now.header.sectionType, was.header.sectionType);
-            if (std::find(owned.begin(), owned.end(), was.header.sectionType) != owned.end()) {
-                EXPECT_EQ(now.header.packingFlag, 0u) << "a changed section is written unpacked";
-                EXPECT_EQ(now.payload.size(), was.payload.size());
-                continue;
-            }
-            EXPECT_EQ(now.header.storedLength, was.header.storedLength);
-            EXPECT_EQ(now.header.packingFlag, was.header.packingFlag);
-            EXPECT_EQ(now.stored, was.stored);
-        }
+        expectOnlyTheseSectionsRewritten(input, output_, owned);
     }
 
     std::filesystem::path folder;
