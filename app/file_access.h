@@ -17,32 +17,34 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A new file being written beside its target under a temporary name of its
+// own. Destroyed before commit(), it removes the temporary file.
 class OutputFile {
 public:
     virtual ~OutputFile() = default;
     virtual std::ostream& stream() = 0;
-    // Flushes and closes; throws FileAccessError when any write failed.
+    // Flushes and closes; throws FileAccessError with the cause of the first
+    // failed write (the temporary file is then gone).
     virtual void close() = 0;
+    // Renames the closed file over its target. Throws FileAccessError; the
+    // target then stays as it was.
+    virtual void commit() = 0;
 };
 
 class FileAccess {
 public:
     virtual ~FileAccess() = default;
 
+    // Opens a regular file; a folder, a pipe or a device is refused at once.
     // Throws FileAccessError.
     virtual std::unique_ptr<std::istream> openForReading(const std::filesystem::path& path) = 0;
-    // Creates (or truncates) a file. Throws FileAccessError.
-    virtual std::unique_ptr<OutputFile> create(const std::filesystem::path& path) = 0;
-    // Renames `from` over `to`, replacing it. Throws FileAccessError.
-    virtual void rename(const std::filesystem::path& from, const std::filesystem::path& to) = 0;
-    virtual void remove(const std::filesystem::path& path) noexcept = 0;
+    // Starts writing a new file that will replace `target` once committed.
+    // Throws FileAccessError.
+    virtual std::unique_ptr<OutputFile> createBeside(const std::filesystem::path& target) = 0;
     virtual bool exists(const std::filesystem::path& path) = 0;
 };
 
 // The real file system.
 FileAccess& localFiles();
-
-// A free name beside `target` for writing it safely: "<name>.<n>.tmp".
-std::filesystem::path temporaryNameBeside(FileAccess& files, const std::filesystem::path& target);
 
 } // namespace rutmire::app

@@ -11,6 +11,7 @@
 #include <array>
 #include <chrono>
 #include <exception>
+#include <iostream>
 #include <string_view>
 
 #include <QApplication>
@@ -307,6 +308,29 @@ QFont designFont()
 QString fromUtf8(const std::string& text) { return QString::fromStdString(text); }
 
 std::filesystem::path pathOf(const QString& name) { return std::filesystem::path(name.toStdU16String()); }
+
+// The replace prompt. When the output's title file would be replaced too (or
+// alone), it names every file it will replace.
+QString replaceQuestion(const std::vector<std::string>& names)
+{
+    QString text = QString::fromUtf8(ReplaceQuestion);
+    if (names.size() == 1 && mapfile::TitleFileName(names[0]) != names[0])
+        return text;
+    text += QStringLiteral("\r\rThese files will be replaced:");
+    for (const std::string& name : names)
+        text += QLatin1Char('\r') + fromUtf8(name);
+    return text;
+}
+
+// "Done!", and below it what the designer should know of the run: a title
+// file not written, sections passed through.
+QString doneText(const RunResult& result)
+{
+    QString text = QString::fromUtf8(DoneMessage);
+    for (size_t i = 0; i < result.notes.size(); ++i)
+        text += (i == 0 ? QStringLiteral("\r\r") : QStringLiteral("\r")) + fromUtf8(result.notes[i]);
+    return text;
+}
 
 } // namespace
 
@@ -674,11 +698,15 @@ void TfrmMain::readTitleFile()
 {
     // A missing or unreadable title file leaves the title as it is.
     std::optional<std::string> title;
+    std::string note;
     try {
-        title = mapfile::ReadTitleFile(pathOf(edtInput->text()));
+        title = mapfile::ReadTitleFile(pathOf(edtInput->text()), &note);
     } catch (const std::exception&) {
         return;
     }
+    // Silent in the window, as a missing title file is; said on stderr.
+    if (!note.empty())
+        std::cerr << "rutmire: " << note << "\n";
     if (title)
         placeTitle(fromUtf8(*title));
 }
@@ -730,8 +758,8 @@ void TfrmMain::btnProcessClick()
             busy.emplace(*this);
         QCoreApplication::processEvents();
     };
-    callbacks.confirmReplace = [&](const std::string&) {
-        return m_dialogs.askYesNo(this, QString::fromUtf8(ReplaceQuestion));
+    callbacks.confirmReplace = [&](const std::vector<std::string>& names) {
+        return m_dialogs.askYesNo(this, replaceQuestion(names));
     };
 
     RunResult result;
@@ -768,7 +796,7 @@ void TfrmMain::btnProcessClick()
         if (settingsError)
             m_dialogs.showWarning(this, fromUtf8(*settingsError));
         if (result.status == RunStatus::Done && !settingsError)
-            m_dialogs.showInformation(this, QString::fromUtf8(DoneMessage));
+            m_dialogs.showInformation(this, doneText(result));
         break;
     }
     }

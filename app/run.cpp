@@ -3,8 +3,9 @@
 // the map first; the decision between the passes; the rewrite pass, which
 // copies the map section by section while the task changes the payloads it
 // owns; the title file. The new map and its title file are written under
-// temporary names and renamed over the targets only once complete, so a
-// failed run leaves an existing output as it was and no partial file behind.
+// temporary names of their own and renamed over the targets only once
+// complete, so a failed run leaves an existing output as it was and no
+// partial file behind.
 #include "run.h"
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 
 #include "mapfile/section_types.h"
 #include "mapfile/title_file.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "task_settings.h"
 
@@ -65,31 +67,6 @@ void notify(const RunCallbacks& callbacks)
         callbacks.processMessages();
 }
 
-// Removes a temporary file unless it was renamed into place.
-class TemporaryFile {
-public:
-    TemporaryFile(FileAccess& files, fs::path path) : m_files(files), m_path(std::move(path)) {}
-    ~TemporaryFile()
-    {
-        if (!m_kept)
-            m_files.remove(m_path);
-    }
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-
-    const fs::path& path() const { return m_path; }
-    void moveTo(const fs::path& target)
-    {
-        m_files.rename(m_path, target);
-        m_kept = true;
-    }
-
-private:
-    FileAccess& m_files;
-    fs::path m_path;
-    bool m_kept = false;
-};
-
 // Why a stage failed, for the designer: which file, and what went wrong.
 struct StageError {
     std::string message;
@@ -106,8 +83,44 @@ std::unique_ptr<std::istream> openInput(FileAccess& files, const std::string& na
     }
 }
 
+// The sections a task passed over for being shorter than its layout: all
+// counted, the first few named, so a file of many tiny sections makes one note.
+class ShortSections {
+public:
+    explicit ShortSections(std::string outcome) : m_outcome(std::move(outcome)) {}
+
+    void add(int number, int32_t sectionType, int32_t length)
+    {
+        ++m_count;
+        if (m_named.size() < NamedMost)
+            m_named.push_back(std::to_string(number) + " (type " + std::to_string(sectionType) + ", " +
+                              std::to_string(length) + " bytes)");
+    }
+    // "section 5 (type 8, 0 bytes) is shorter than its layout: passed
+    // through as stored", or the same for several.
+    void note(std::vector<std::string>& notes) const
+    {
+        if (m_count == 0)
+            return;
+        std::string list;
+        for (const std::string& name : m_named)
+            list += (list.empty() ? "" : ", ") + name;
+        if (m_count > static_cast<int64_t>(m_named.size()))
+            list += " and " + std::to_string(m_count - static_cast<int64_t>(m_named.size())) + " more";
+        notes.push_back(m_count == 1 ? "section " + list + " is shorter than its layout: " + m_outcome
+                                     : std::to_string(m_count) + " sections are shorter than their layouts (" + list +
+                                           "): " + m_outcome);
+    }
+
+private:
+    static constexpr size_t NamedMost = 5;
+    std::string m_outcome;
+    std::vector<std::string> m_named;
+    int64_t m_count = 0;
+};
+
 void surveyPass(Workspace& ws, tasks::TaskContext& context, const RunRequest& request, const RunCallbacks& callbacks,
-                FileAccess& files, RunResult& result)
+                FileAccess& files, ShortSections& shortSections)
 {
     const auto input = openInput(files, request.inputName);
     const Dispatch& dispatch = dispatchFor(request.task);
@@ -122,27 +135,28 @@ void surveyPass(Workspace& ws, tasks::TaskContext& context, const RunRequest& re
             continue;
         const tasks::Payload payload{ws.buffers.payload(), ws.buffers.payloadLength};
         if (!task.survey(context, header.sectionType, payload))
-            result.notes.push_back("section " + std::to_string(reader.sectionNumber()) + " (type " +
-                                   std::to_string(header.sectionType) + ", " + std::to_string(payload.length) +
-                                   " bytes) is shorter than its layout: not surveyed");
+            shortSections.add(reader.sectionNumber(), header.sectionType, payload.length);
     }
 }
 
+// Writes the new map into `output` (not yet committed). Throws StageError.
 void rewritePass(Workspace& ws, tasks::TaskContext& context, const RunRequest& request, const RunCallbacks& callbacks,
-                 FileAccess& files, const fs::path& outputPath, RunResult& result)
+                 FileAccess& files, OutputFile& output, RunResult& result, ShortSections& shortSections)
 {
     const auto input = openInput(files, request.inputName);
-    std::unique_ptr<OutputFile> output;
-    try {
-        output = files.create(outputPath);
-    } catch (const FileAccessError& e) {
-        throw StageError{"Cannot create the output map " + quoted(request.outputName) + ": " + e.what()};
-    }
-
     const Dispatch& dispatch = dispatchFor(request.task);
     tasks::TerrainTask& task = ws.task(request.task);
     mapfile::MapReader reader(*input);
-    std::ostream& out = output->stream();
+    std::ostream& out = output.stream();
+    // The cause of a failed write is known once the file is closed.
+    const auto writeFailure = [&] {
+        try {
+            output.close();
+        } catch (const FileAccessError& e) {
+            return StageError{"Cannot write the output map " + quoted(request.outputName) + ": " + e.what()};
+        }
+        return StageError{"Cannot write the output map " + quoted(request.outputName)};
+    };
     try {
         reader.readFileHeader(ws.buffers.raw());
         out.write(reinterpret_cast<const char*>(ws.buffers.raw()), mapfile::FileHeaderSize);
@@ -160,30 +174,35 @@ void rewritePass(Workspace& ws, tasks::TaskContext& context, const RunRequest& r
             }
             report.changed = changed;
             mapfile::WriteSection(out, header, changed, ws.buffers);
-            result.sections.push_back(report);
-            if (report.tooShort)
-                result.notes.push_back("section " + std::to_string(report.number) + " (type " +
-                                       std::to_string(header.sectionType) + ", " +
-                                       std::to_string(ws.buffers.payloadLength) +
-                                       " bytes) is shorter than its layout: passed through as stored");
+            if (!out)
+                throw writeFailure();
+            ++result.sectionCount;
+            result.changedSectionCount += changed ? 1 : 0;
+            if (result.sections.size() < MaxSectionReports)
+                result.sections.push_back(report);
+            if (report.tooShort) {
+                ++result.tooShortSectionCount;
+                shortSections.add(report.number, header.sectionType, ws.buffers.payloadLength);
+            }
         }
     } catch (const std::ios_base::failure&) {
         if (!out)
-            throw StageError{"Cannot write the output map " + quoted(request.outputName)};
+            throw writeFailure();
         throw StageError{"Cannot read the input map " + quoted(request.inputName)};
     }
     try {
-        output->close();
+        output.close();
     } catch (const FileAccessError& e) {
         throw StageError{"Cannot write the output map " + quoted(request.outputName) + ": " + e.what()};
     }
 }
 
-void writeTitle(FileAccess& files, const fs::path& path, const mapfile::TitleBuffer& title)
+std::unique_ptr<OutputFile> writeTitle(FileAccess& files, const fs::path& path, const mapfile::TitleBuffer& title)
 {
-    auto file = files.create(path);
+    auto file = files.createBeside(path);
     file->stream().write(reinterpret_cast<const char*>(title.data()), static_cast<std::streamsize>(title.size()));
     file->close();
+    return file;
 }
 
 // The Strict pass runs only where the task shows its Strict box.
@@ -206,31 +225,58 @@ bool namesSameFile(const std::string& a, const std::string& b)
     return platform::sameNameOnFileSystem(normal(pa), normal(pb));
 }
 
+namespace {
+
+// Why the names cannot be used, or nullopt when they can.
+std::optional<std::string> refusalOf(const RunRequest& request, const std::string& outputTitleName)
+{
+    if (request.inputName.empty())
+        return std::string(NoInputMessage);
+    if (request.outputName.empty())
+        return std::string(NoOutputMessage);
+    // The input and its title file are never written: neither as the output
+    // nor as the output's title file ("a.dat" into "a.v2" would write a.cmt).
+    const std::string inputTitleName = mapfile::TitleFileName(request.inputName);
+    if (namesSameFile(request.outputName, request.inputName) || namesSameFile(outputTitleName, request.inputName) ||
+        namesSameFile(request.outputName, inputTitleName) || namesSameFile(outputTitleName, inputTitleName))
+        return std::string(SameFileMessage);
+    if (namesSameFile(outputTitleName, request.outputName))
+        return std::string("The output file cannot be a title file (.cmt): its title would overwrite the map. "
+                           "Please specify a different output file.");
+    for (const std::string* name : {&request.outputName, &outputTitleName})
+        if (platform::nameKind(platform::pathFromUtf8(*name)) == platform::NameKind::Folder)
+            return "The output " + quoted(*name) + " is a folder, not a file. Please specify a different output file.";
+    return std::nullopt;
+}
+
+} // namespace
+
 RunResult ProcessRun(Workspace& ws, const RunRequest& request, const RunCallbacks& callbacks, FileAccess& files)
 {
     RunResult result;
     const std::string outputTitleName = mapfile::TitleFileName(request.outputName);
 
-    // 1. The input is never written: neither as the output nor as its title file.
-    if (namesSameFile(request.outputName, request.inputName) || namesSameFile(outputTitleName, request.inputName)) {
+    // 1. The names.
+    if (const auto refusal = refusalOf(request, outputTitleName)) {
         result.status = RunStatus::Refused;
-        result.message = SameFileMessage;
-        return result;
-    }
-    if (namesSameFile(outputTitleName, request.outputName)) {
-        result.status = RunStatus::Refused;
-        result.message = "The output file cannot be a title file (.cmt): its title would overwrite the map. "
-                         "Please specify a different output file.";
+        result.message = *refusal;
         return result;
     }
 
-    // 2. An existing output is replaced only with the designer's consent, and
-    //    only once the new map has been written whole.
-    if (files.exists(platform::pathFromUtf8(request.outputName))) {
-        if (!callbacks.confirmReplace || !callbacks.confirmReplace(request.outputName)) {
+    // 2. An existing output or title file is replaced only with the
+    //    designer's consent, and only once the new one has been written whole.
+    const fs::path outputPath = platform::pathFromUtf8(request.outputName);
+    const fs::path titlePath = platform::pathFromUtf8(outputTitleName);
+    if (files.exists(outputPath))
+        result.existingNames.push_back(request.outputName);
+    if (files.exists(titlePath))
+        result.existingNames.push_back(outputTitleName);
+    if (!result.existingNames.empty()) {
+        if (!callbacks.confirmReplace || !callbacks.confirmReplace(result.existingNames)) {
             result.status = RunStatus::Cancelled;
             return result;
         }
+        result.existingNames.clear();
     }
 
     // 3. Preset the per-run state.
@@ -251,12 +297,12 @@ RunResult ProcessRun(Workspace& ws, const RunRequest& request, const RunCallback
     hexgrid::BuildMaskSet(ws.masks, std::clamp(request.options.chance, 0, 100), strict, ws.random,
                           callbacks.processMessages);
 
-    const fs::path outputPath = platform::pathFromUtf8(request.outputName);
-    const fs::path titlePath = platform::pathFromUtf8(outputTitleName);
+    ShortSections notSurveyed("not surveyed");
+    ShortSections passedThrough("passed through as stored");
     try {
         // 5. Survey, then the decision between the passes.
         if (tasks::taskSurveysFirst(request.task)) {
-            surveyPass(ws, context, request, callbacks, files, result);
+            surveyPass(ws, context, request, callbacks, files, notSurveyed);
             result.surveyed = true;
         }
         task.decide(context);
@@ -264,49 +310,46 @@ RunResult ProcessRun(Workspace& ws, const RunRequest& request, const RunCallback
             result.theatre = shared.theatre.theatre;
 
         // 6. The new map beside the old one, then its title file.
-        TemporaryFile mapTemp(files, temporaryNameBeside(files, outputPath));
-        rewritePass(ws, context, request, callbacks, files, mapTemp.path(), result);
-
-        std::optional<TemporaryFile> titleTemp;
+        std::unique_ptr<OutputFile> map;
         try {
-            titleTemp.emplace(files, temporaryNameBeside(files, titlePath));
-            writeTitle(files, titleTemp->path(), title);
+            map = files.createBeside(outputPath);
+        } catch (const FileAccessError& e) {
+            throw StageError{"Cannot create the output map " + quoted(request.outputName) + ": " + e.what()};
+        }
+        rewritePass(ws, context, request, callbacks, files, *map, result, passedThrough);
+
+        std::unique_ptr<OutputFile> titleFile;
+        try {
+            titleFile = writeTitle(files, titlePath, title);
         } catch (const std::exception& e) {
-            titleTemp.reset();
             result.notes.push_back("The title file " + quoted(outputTitleName) + " was not written: " + e.what());
         }
 
         try {
-            mapTemp.moveTo(outputPath);
+            map->commit();
         } catch (const FileAccessError& e) {
             throw StageError{"Cannot replace the output map " + quoted(request.outputName) + ": " + e.what()};
         }
-        if (titleTemp) {
+        if (titleFile) {
             try {
-                titleTemp->moveTo(titlePath);
+                titleFile->commit();
                 result.titleWritten = true;
             } catch (const FileAccessError& e) {
                 result.notes.push_back("The title file " + quoted(outputTitleName) + " was not written: " + e.what());
             }
         }
+        result.status = RunStatus::Done;
     } catch (const StageError& e) {
-        result.status = RunStatus::Failed;
         result.message = e.message;
-        return result;
     } catch (const std::ios_base::failure&) {
-        result.status = RunStatus::Failed;
         result.message = "Cannot read the input map " + quoted(request.inputName);
-        return result;
     } catch (const mapfile::MapFileError& e) {
-        result.status = RunStatus::Failed;
         result.message = "The input map " + quoted(request.inputName) + " is damaged: " + e.what();
-        return result;
     } catch (const std::exception& e) {
-        result.status = RunStatus::Failed;
         result.message = "The run failed on " + quoted(request.inputName) + ": " + e.what();
-        return result;
     }
-    result.status = RunStatus::Done;
+    notSurveyed.note(result.notes);
+    passedThrough.note(result.notes);
     return result;
 }
 

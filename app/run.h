@@ -29,9 +29,10 @@ struct RunRequest {
 struct RunCallbacks {
     // Called once per section of each pass and during the mask build.
     std::function<void()> processMessages;
-    // Asked when the output exists; true replaces it. Without a callback an
-    // existing output is not replaced.
-    std::function<bool(const std::string& outputName)> confirmReplace;
+    // Asked when the output or its title file exists, with the names of
+    // those that do (the map first); true replaces them. Without a callback
+    // nothing is replaced.
+    std::function<bool(const std::vector<std::string>& existingNames)> confirmReplace;
 };
 
 enum class RunStatus {
@@ -49,10 +50,21 @@ struct SectionReport {
     bool tooShort = false;  // shorter than its layout: the task passed it through
 };
 
+// A run reports each of the first sections it wrote; past these it only
+// counts, so that a file of many tiny sections costs no more memory than a map.
+inline constexpr size_t MaxSectionReports = 1000;
+
 struct RunResult {
     RunStatus status = RunStatus::Failed;
     std::string message;               // why it was refused or failed
-    std::vector<SectionReport> sections; // the sections written, in file order
+    // Cancelled: the files that exist and would have been replaced.
+    std::vector<std::string> existingNames;
+    // The first MaxSectionReports sections written, in file order, and how
+    // many were written, changed and passed through for being too short.
+    std::vector<SectionReport> sections;
+    int64_t sectionCount = 0;
+    int64_t changedSectionCount = 0;
+    int64_t tooShortSectionCount = 0;
     std::vector<std::string> notes;    // things the designer should know
     std::string theatre;               // as detected by this run, or empty
     bool surveyed = false;             // the task surveyed the map first
@@ -65,6 +77,9 @@ inline constexpr const char* SameFileMessage =
 // The confirmation asked before replacing an existing output.
 inline constexpr const char* ReplaceQuestion =
     "The specified output file already exists.\r\rAre you sure you want to replace it?";
+// Refusals before a run starts.
+inline constexpr const char* NoInputMessage = "No input file is named. Please specify an input file.";
+inline constexpr const char* NoOutputMessage = "No output file is named. Please specify an output file.";
 
 // True when both names lead to one file: the same file where both exist
 // (links and differently written names included), else the same absolute

@@ -12,4 +12,6 @@ tasks::TerrainTask& Workspace::task(tasks::TaskKind kind)
     return *slot;
 }
 
+void Workspace::forgetEarlierMaps() { shared = tasks::SharedSurvey{}; }
+
 } // namespace rutmire::app

@@ -21,6 +21,11 @@ struct Workspace {
     // task, so a program that runs one task never sets up the other six.
     tasks::TerrainTask& task(tasks::TaskKind kind);
 
+    // Forgets what earlier runs learnt that a run does not preset (the
+    // climate, kept for a map that has no base layer), so the next run starts
+    // as the first run of a new program does. A batch calls it before each map.
+    void forgetEarlierMaps();
+
     mapfile::SectionBuffers buffers;
     hexgrid::MaskSet masks;
     hexgrid::RandomSource random;

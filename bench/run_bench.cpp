@@ -63,7 +63,7 @@ void BM_WholeRun(benchmark::State& state)
     request.options = app::defaultTaskOptions(task);
     request.seed = 1;
     app::RunCallbacks callbacks;
-    callbacks.confirmReplace = [](const std::string&) { return true; };
+    callbacks.confirmReplace = [](const std::vector<std::string>&) { return true; };
 
     for (auto _ : state) {
         const app::RunResult result = app::ProcessRun(*workspace, request, callbacks);

@@ -326,7 +326,7 @@ int executeOne(const RunArguments& args, const RunPlan& plan, std::ostream& out,
 {
     const app::RunRequest request = requestFor(args, plan, args.maps[0], args.maps[1], plan.seed);
     app::RunCallbacks callbacks;
-    callbacks.confirmReplace = [&](const std::string&) { return args.force; };
+    callbacks.confirmReplace = [&](const std::vector<std::string>&) { return args.force; };
     auto workspace = std::make_unique<app::Workspace>();
     const app::RunResult result = app::ProcessRun(*workspace, request, callbacks);
 
@@ -433,7 +433,7 @@ int executeBatch(const RunArguments& args, const RunPlan& plan, std::ostream& ou
     ProgressBar bar(out, isTerminal(out), total);
     bar.draw(0);
     app::RunCallbacks callbacks;
-    callbacks.confirmReplace = [&](const std::string&) { return args.force; };
+    callbacks.confirmReplace = [&](const std::vector<std::string>&) { return args.force; };
     // One workspace for the whole batch, as the window keeps one for all its
     // runs; every run presets what it needs.
     auto workspace = std::make_unique<app::Workspace>();

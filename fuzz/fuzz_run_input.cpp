@@ -64,14 +64,15 @@ bool contains(const std::string& text, const std::string& part) { return text.fi
 std::string checkOutput(const std::vector<uint8_t>& input, const std::vector<ScannedSection>& scanned,
                         const app::RunResult& result, const std::vector<uint8_t>& output)
 {
-    if (result.sections.size() != scanned.size())
-        return "the run reports " + std::to_string(result.sections.size()) + " sections, the container reads " +
+    if (result.sectionCount != static_cast<int64_t>(scanned.size()) ||
+        result.sections.size() != std::min(scanned.size(), app::MaxSectionReports))
+        return "the run reports " + std::to_string(result.sectionCount) + " sections, the container reads " +
                std::to_string(scanned.size());
     if (output.size() < mapfile::FileHeaderSize ||
         !std::equal(input.begin(), input.begin() + mapfile::FileHeaderSize, output.begin()))
         return "the file header was not copied";
     size_t at = mapfile::FileHeaderSize;
-    for (size_t i = 0; i < scanned.size(); ++i) {
+    for (size_t i = 0; i < result.sections.size(); ++i) {
         const ScannedSection& in = scanned[i];
         const app::SectionReport& report = result.sections[i];
         const std::string which = "section " + std::to_string(i + 1) + ": ";
@@ -98,7 +99,7 @@ std::string checkOutput(const std::vector<uint8_t>& input, const std::vector<Sca
             return which + "cut short in the output";
         at += static_cast<size_t>(mapfile::SectionHeaderSize) + static_cast<size_t>(length);
     }
-    if (at != output.size())
+    if (result.sections.size() == scanned.size() && at != output.size())
         return "the output holds " + std::to_string(output.size() - at) + " bytes after its last section";
     return {};
 }
@@ -278,7 +279,7 @@ FuzzHarness::Outcome FuzzHarness::runIn(app::Workspace& workspace, const FuzzRun
     request.options = run.options;
     request.seed = run.seed;
     app::RunCallbacks callbacks;
-    callbacks.confirmReplace = [](const std::string&) { return true; };
+    callbacks.confirmReplace = [](const std::vector<std::string>&) { return true; };
     try {
         outcome.result = app::ProcessRun(workspace, request, callbacks, outcome.files);
     } catch (const std::exception& e) {

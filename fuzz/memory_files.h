@@ -1,7 +1,7 @@
 // Files held in memory behind the run's file access, so that the fuzzer can
 // drive whole runs without touching the disk. They behave as local files do
-// where the run can tell: a created file exists (empty) at once, a file left
-// unclosed keeps what was written, a rename replaces its target.
+// where the run can tell: a new file exists under a temporary name while it is
+// written, a commit replaces its target, and one dropped uncommitted is gone.
 #pragma once
 
 #include <cstdint>
@@ -82,19 +82,36 @@ private:
     std::shared_ptr<Bytes> m_bytes;
 };
 
+class MemoryFiles;
+
+// A new file under a temporary name in the table until it is committed over
+// its target; dropped uncommitted, it is removed.
 class BytesOutputFile : public app::OutputFile {
 public:
-    explicit BytesOutputFile(std::shared_ptr<Bytes> bytes) : m_buffer(std::move(bytes)), m_stream(&m_buffer) {}
+    BytesOutputFile(MemoryFiles& files, std::string temporary, std::string target, std::shared_ptr<Bytes> bytes)
+        : m_files(files)
+        , m_temporary(std::move(temporary))
+        , m_target(std::move(target))
+        , m_buffer(std::move(bytes))
+        , m_stream(&m_buffer)
+    {
+    }
+    ~BytesOutputFile() override;
     std::ostream& stream() override { return m_stream; }
     void close() override
     {
         if (!m_stream)
             throw app::FileAccessError("write error");
     }
+    void commit() override;
 
 private:
+    MemoryFiles& m_files;
+    std::string m_temporary;
+    std::string m_target;
     BytesWriteBuffer m_buffer;
     std::ostream m_stream;
+    bool m_committed = false;
 };
 
 class MemoryFiles : public app::FileAccess {
@@ -121,26 +138,38 @@ public:
             throw app::FileAccessError("No such file or directory");
         return std::make_unique<BytesInput>(it->second);
     }
-    std::unique_ptr<app::OutputFile> create(const std::filesystem::path& path) override
+    std::unique_ptr<app::OutputFile> createBeside(const std::filesystem::path& target) override
     {
         auto bytes = std::make_shared<Bytes>();
-        m_files[path.string()] = bytes;
-        return std::make_unique<BytesOutputFile>(std::move(bytes));
+        const std::string temporary = target.string() + "." + std::to_string(++m_created) + ".tmp";
+        m_files[temporary] = bytes;
+        return std::make_unique<BytesOutputFile>(*this, temporary, target.string(), std::move(bytes));
     }
-    void rename(const std::filesystem::path& from, const std::filesystem::path& to) override
+    void rename(const std::string& from, const std::string& to)
     {
-        const auto it = m_files.find(from.string());
-        if (it == m_files.end())
-            throw app::FileAccessError("No such file or directory");
-        auto bytes = it->second;
-        m_files.erase(it);
-        m_files[to.string()] = std::move(bytes);
+        auto bytes = m_files.at(from);
+        m_files.erase(from);
+        m_files[to] = std::move(bytes);
     }
-    void remove(const std::filesystem::path& path) noexcept override { m_files.erase(path.string()); }
+    void remove(const std::string& name) noexcept { m_files.erase(name); }
     bool exists(const std::filesystem::path& path) override { return m_files.count(path.string()) != 0; }
 
 private:
     std::map<std::string, std::shared_ptr<Bytes>> m_files;
+    int m_created = 0;
 };
+
+inline BytesOutputFile::~BytesOutputFile()
+{
+    if (!m_committed)
+        m_files.remove(m_temporary);
+}
+
+inline void BytesOutputFile::commit()
+{
+    close();
+    m_files.rename(m_temporary, m_target);
+    m_committed = true;
+}
 
 } // namespace rutmire::fuzz

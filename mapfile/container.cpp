@@ -25,6 +25,9 @@ MapReader::MapReader(std::istream& in)
         throw MapFileError("the size of the map file cannot be determined");
     m_position = static_cast<int64_t>(start);
     m_size = static_cast<int64_t>(end);
+    if (m_size > MaxMapFileSize)
+        throw MapFileError("the file holds " + std::to_string(m_size) + " bytes, more than the " +
+                           std::to_string(MaxMapFileSize) + " (64 MiB) of the largest file read as a map");
 }
 
 void MapReader::fail(const std::string& fault) const

@@ -18,6 +18,10 @@ constexpr int32_t SectionHeaderSize = 12;
 constexpr int32_t BufferSize = 655360;
 // A pass stops once 10 bytes or fewer remain after the last section read.
 constexpr int64_t EndSlack = 10;
+// The largest file read as a map: 64 MiB. A whole map, every section
+// unpacked, takes about 1.3 MB, and a section at most 640 KiB, so no map comes
+// near it; anything larger is refused before its first section.
+constexpr int64_t MaxMapFileSize = 64 * 1024 * 1024;
 
 // Raised for a damaged map file; the message names the section, its file
 // offset and the fault, e.g. "section 7 at offset 482110: stored length
@@ -62,7 +66,8 @@ private:
 // sections so that errors can name them (the first section is number 1).
 class MapReader {
 public:
-    // Throws MapFileError when the size of the stream cannot be determined.
+    // Throws MapFileError when the size of the stream cannot be determined
+    // or is more than MaxMapFileSize.
     explicit MapReader(std::istream& in);
 
     int64_t size() const { return m_size; }

@@ -1,8 +1,8 @@
 #include "title_file.h"
 
 #include <algorithm>
-#include <fstream>
 
+#include "platform/files.h"
 #include "platform/paths.h"
 
 namespace rutmire::mapfile {
@@ -140,23 +140,20 @@ std::string titleCodePageToUtf8(std::string_view bytes)
     return out;
 }
 
-std::optional<std::string> ReadTitleFile(const std::filesystem::path& mapName)
+std::optional<std::string> ReadTitleFile(const std::filesystem::path& mapName, std::string* note)
 {
-    const std::filesystem::path titleName = platform::pathFromUtf8(TitleFileName(platform::utf8FromPath(mapName)));
-    // A file that opens but cannot be read (a folder of that name, a read
-    // error) counts as no title file: the caller keeps the title it has.
+    const std::string titleName = TitleFileName(platform::utf8FromPath(mapName));
+    // A missing title file is the common case and says nothing; one that is
+    // there but cannot be read counts as missing too: the caller keeps the
+    // title it has, and learns why.
+    if (!platform::nameKind(platform::pathFromUtf8(titleName)))
+        return std::nullopt;
     try {
-        std::ifstream in(titleName, std::ios::binary);
-        if (!in)
-            return std::nullopt;
-        std::string bytes;
-        char chunk[512];
-        while (in.read(chunk, sizeof chunk) || in.gcount() > 0)
-            bytes.append(chunk, static_cast<size_t>(in.gcount()));
-        if (in.bad())
-            return std::nullopt;
-        return titleCodePageToUtf8(titleFromFileBytes(bytes));
-    } catch (const std::exception&) {
+        const platform::FileStart start = platform::readFileStart(platform::pathFromUtf8(titleName), TitleReadLimit);
+        return titleCodePageToUtf8(titleFromFileBytes(start.bytes));
+    } catch (const platform::FileError& e) {
+        if (note)
+            *note = "The title file \"" + titleName + "\" was not read: " + e.what();
         return std::nullopt;
     }
 }

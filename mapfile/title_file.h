@@ -40,8 +40,15 @@ std::string titleFromFileBytes(std::string_view bytes);
 std::string utf8ToTitleCodePage(std::string_view utf8);
 std::string titleCodePageToUtf8(std::string_view bytes);
 
+// How much of a title file is read: far more than a title field can use, so
+// that a huge file (or one linked to a device) costs nothing.
+constexpr size_t TitleReadLimit = 4096;
+
 // Reads the title file of `mapName` and returns its title as UTF-8, or nullopt
-// when the file is missing or cannot be read.
-std::optional<std::string> ReadTitleFile(const std::filesystem::path& mapName);
+// when the file is missing or cannot be read. Only a regular file is read,
+// and only its first TitleReadLimit bytes. When a file of that name is there
+// but is not read (a folder, a pipe, a device, a read error), `note` (when
+// given) receives why.
+std::optional<std::string> ReadTitleFile(const std::filesystem::path& mapName, std::string* note = nullptr);
 
 } // namespace rutmire::mapfile

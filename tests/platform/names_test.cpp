@@ -113,7 +113,7 @@ TEST(SameFileCheck, RunWithTheInputsNameInOtherLetters)
     request.seed = 7;
     bool asked = false;
     RunCallbacks callbacks;
-    callbacks.confirmReplace = [&](const std::string&) { return asked = true; };
+    callbacks.confirmReplace = [&](const std::vector<std::string>&) { return asked = true; };
 
     const RunResult result = ProcessRun(workspace, request, callbacks);
     EXPECT_EQ(readFile(input), original) << "the input is never written";

@@ -108,7 +108,7 @@ struct FaultFixture : ::testing::Test {
     RunResult run(TaskKind task, FaultyFiles& files)
     {
         RunCallbacks callbacks;
-        callbacks.confirmReplace = [](const std::string&) { return true; };
+        callbacks.confirmReplace = [](const std::vector<std::string>&) { return true; };
         return ProcessRun(*workspace, request(task), callbacks, files);
     }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <istream>
 #include <iterator>
@@ -40,31 +41,18 @@ public:
             return real;
         return std::make_unique<FailingInput>(*real, failReadAfter);
     }
-    std::unique_ptr<app::OutputFile> create(const std::filesystem::path& path) override
+    std::unique_ptr<app::OutputFile> createBeside(const std::filesystem::path& target) override
     {
-        const bool title = isTitle(path);
+        const bool title = isTitle(target);
         if ((title && failTitleCreate) || (!title && failCreate))
             throw app::FileAccessError("injected create failure");
-        const long budget = title ? failTitleWriteAfter : failWriteAfter;
-        if (budget >= 0)
-            return std::make_unique<FailingOutput>(app::localFiles().create(path), budget);
-        return app::localFiles().create(path);
+        return std::make_unique<FaultyOutput>(app::localFiles().createBeside(target), title ? failTitleWriteAfter : failWriteAfter,
+                                              title ? failTitleRename : failRename);
     }
-    void rename(const std::filesystem::path& from, const std::filesystem::path& to) override
-    {
-        if (isTitle(to) ? failTitleRename : failRename)
-            throw app::FileAccessError("injected rename failure");
-        app::localFiles().rename(from, to);
-    }
-    void remove(const std::filesystem::path& path) noexcept override { app::localFiles().remove(path); }
     bool exists(const std::filesystem::path& path) override { return app::localFiles().exists(path); }
 
 private:
-    // Temporary names end in ".<n>.tmp" after the target's own name.
-    static bool isTitle(const std::filesystem::path& path)
-    {
-        return path.string().find(".cmt") != std::string::npos;
-    }
+    static bool isTitle(const std::filesystem::path& target) { return target.extension() == ".cmt"; }
 
     // Delivers the file's first `budget` bytes; a read of any byte after them
     // fails as a device error does (the stream goes bad). Seeking is free, so
@@ -148,10 +136,17 @@ private:
         std::ostream& m_target;
         long m_budget;
     };
-    class FailingOutput : public app::OutputFile {
+    // The real file beside its target, with writes that fail after a budget
+    // of bytes (a negative budget never fails) and a rename that may fail.
+    class FaultyOutput : public app::OutputFile {
     public:
-        FailingOutput(std::unique_ptr<app::OutputFile> real, long budget)
-            : m_real(std::move(real)), m_buffer(m_real->stream(), budget), m_stream(&m_buffer) {}
+        FaultyOutput(std::unique_ptr<app::OutputFile> real, long budget, bool failRename)
+            : m_real(std::move(real))
+            , m_buffer(m_real->stream(), budget < 0 ? LONG_MAX : budget)
+            , m_stream(&m_buffer)
+            , m_failRename(failRename)
+        {
+        }
         std::ostream& stream() override { return m_stream; }
         void close() override
         {
@@ -159,11 +154,18 @@ private:
             if (!m_stream)
                 throw app::FileAccessError("No space left on device");
         }
+        void commit() override
+        {
+            if (m_failRename)
+                throw app::FileAccessError("injected rename failure");
+            m_real->commit();
+        }
 
     private:
         std::unique_ptr<app::OutputFile> m_real;
         FailingWriteBuffer m_buffer;
         std::ostream m_stream;
+        bool m_failRename;
     };
 };
 

@@ -127,7 +127,7 @@ TEST(RunMemory, AThousandRunsInOneProcessKeepThePeakMemoryFlat)
 
     auto workspace = std::make_unique<Workspace>();
     RunCallbacks callbacks;
-    callbacks.confirmReplace = [](const std::string&) { return true; };
+    callbacks.confirmReplace = [](const std::vector<std::string>&) { return true; };
     long after50 = 0;
     for (int run = 1; run <= 1000; ++run) {
         const TaskKind task = tasks::AllTaskKinds[static_cast<size_t>(run % tasks::TaskKindCount)];
@@ -180,7 +180,7 @@ TEST(RunMemory, ARunAllocatesNothingPerSectionBeyondItsReport)
 
     auto workspace = std::make_unique<Workspace>();
     RunCallbacks callbacks;
-    callbacks.confirmReplace = [](const std::string&) { return true; };
+    callbacks.confirmReplace = [](const std::vector<std::string>&) { return true; };
     for (const TaskKind task : tasks::AllTaskKinds) {
         SCOPED_TRACE(std::string(tasks::taskName(task)));
         auto runOn = [&](const std::string& input) {

@@ -83,7 +83,7 @@ struct RunFixture : ::testing::Test {
         request.outputName = output;
         request.title = "Test map";
         request.seed = 7;
-        callbacks.confirmReplace = [](const std::string&) { return true; };
+        callbacks.confirmReplace = [](const std::vector<std::string>&) { return true; };
     }
 
     RecordingTask& installRecorder(TaskKind kind, bool changeAttributes = false)
@@ -231,7 +231,7 @@ TEST_F(RunFixture, NamesOfOneFileAreRefusedBeforeAnythingIsTouched)
         request.outputName = c.output;
         const auto before = readBytes(c.input);
         bool asked = false;
-        callbacks.confirmReplace = [&](const std::string&) { return asked = true; };
+        callbacks.confirmReplace = [&](const std::vector<std::string>&) { return asked = true; };
         const RunResult result = ProcessRun(*workspace, request, callbacks);
         EXPECT_EQ(result.status, RunStatus::Refused);
         EXPECT_EQ(result.message, SameFileMessage);
@@ -253,8 +253,8 @@ TEST_F(RunFixture, AnExistingOutputIsReplacedOnlyWithConsent)
     writeBytes(output, old);
 
     std::vector<std::string> asked;
-    callbacks.confirmReplace = [&](const std::string& name) {
-        asked.push_back(name);
+    callbacks.confirmReplace = [&](const std::vector<std::string>& names) {
+        asked = names;
         return false;
     };
     EXPECT_RUN(ProcessRun(*workspace, request, callbacks), RunStatus::Cancelled);
@@ -265,7 +265,7 @@ TEST_F(RunFixture, AnExistingOutputIsReplacedOnlyWithConsent)
     EXPECT_RUN(ProcessRun(*workspace, request, callbacks), RunStatus::Cancelled);
     EXPECT_EQ(readBytes(output), old);
 
-    callbacks.confirmReplace = [](const std::string&) { return true; };
+    callbacks.confirmReplace = [](const std::vector<std::string>&) { return true; };
     EXPECT_RUN(ProcessRun(*workspace, request, callbacks), RunStatus::Done);
     EXPECT_EQ(readBytes(output), everySectionMap());
 }
