@@ -6,7 +6,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <vector>
+
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
 
 namespace rutmire::mapfile {
 namespace {
@@ -176,10 +182,44 @@ TEST_F(ReadTitleFileTest, MissingFileGivesNothing)
     EXPECT_EQ(ReadTitleFile(map()), std::nullopt);
 }
 
-TEST_F(ReadTitleFileTest, DirectoryInPlaceOfTheFileGivesNothing)
+TEST_F(ReadTitleFileTest, AnythingButARegularFileGivesNothingAndSaysWhy)
 {
-    fs::create_directory(m_dir / "pzmap001.cmt");
-    EXPECT_EQ(ReadTitleFile(map()), std::nullopt);
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+        const char* cause;
+    };
+    std::vector<Case> cases{
+        {"a folder", [](const fs::path& p) { fs::create_directory(p); }, "it is a folder, not a file"},
+#if !defined(_WIN32)
+        // Neither may block or fill the memory: a pipe has no writer, and
+        // /dev/zero never ends.
+        {"a pipe", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, "not a regular file"},
+        {"a link to /dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }, "not a regular file"},
+#endif
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(m_dir / "pzmap001.cmt");
+        c.make(m_dir / "pzmap001.cmt");
+        std::string note;
+        EXPECT_EQ(ReadTitleFile(map(), &note), std::nullopt);
+        EXPECT_NE(note.find("pzmap001.cmt"), std::string::npos) << note;
+        EXPECT_NE(note.find(c.cause), std::string::npos) << note;
+    }
+    // A missing title file is the common case and needs no note.
+    fs::remove_all(m_dir / "pzmap001.cmt");
+    std::string note;
+    EXPECT_EQ(ReadTitleFile(map(), &note), std::nullopt);
+    EXPECT_EQ(note, "");
+}
+
+TEST_F(ReadTitleFileTest, AHugeFileIsReadOnlyAsFarAsATitleCanUse)
+{
+    // The first line runs past what is read; later bytes are never read.
+    writeTitleFile(std::string(TitleReadLimit + 100, 'T'));
+    fs::resize_file(m_dir / "pzmap001.cmt", 64 * 1024 * 1024);
+    EXPECT_EQ(ReadTitleFile(map()), std::string(TitleReadLimit, 'T'));
 }
 
 TEST_F(ReadTitleFileTest, EmptyFileGivesAnEmptyTitle)

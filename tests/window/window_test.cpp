@@ -601,6 +601,68 @@ TEST_F(WindowTest, ReplacePromptNoKeepsTheOutputAndYesReplacesIt)
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
+TEST_F(WindowTest, ReplacePromptNamesAnExistingTitleFileAndNoKeepsIt)
+{
+    const fs::path input = m_root / "pzmap001.dat";
+    const fs::path output = m_root / "pzmap999.dat";
+    const fs::path outputTitle = m_root / "pzmap999.cmt";
+    writeSmallMap(input);
+    open();
+    setNames(input, output);
+    const auto namesQuestion = [](const std::vector<fs::path>& names) {
+        QString text = QString::fromUtf8(ReplaceQuestion) + QStringLiteral("\r\rThese files will be replaced:");
+        for (const fs::path& name : names)
+            text += QLatin1Char('\r') + QString::fromStdString(name.string());
+        return ShownBox{BoxKind::Confirmation, text};
+    };
+    struct Case {
+        const char* what;
+        bool mapExists;
+        std::vector<fs::path> named;
+    };
+    const Case cases[] = {
+        {"the title file alone", false, {outputTitle}},
+        {"the map and its title file", true, {output, outputTitle}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(output);
+        if (c.mapExists)
+            writeBytes(output, "an older map");
+        writeBytes(outputTitle, "Notes of the designer\r\nsecond line\r\nthird line");
+        m_dialogs.shown.clear();
+        m_dialogs.yesNo = {false};
+        clickProcess();
+        EXPECT_EQ(m_dialogs.shown, std::vector<ShownBox>{namesQuestion(c.named)});
+        EXPECT_EQ(readBytes(outputTitle), "Notes of the designer\r\nsecond line\r\nthird line");
+        EXPECT_EQ(fs::exists(output), c.mapExists);
+        EXPECT_FALSE(fs::exists(m_settingsPath));
+    }
+    m_dialogs.shown.clear();
+    m_dialogs.yesNo = {true};
+    clickProcess();
+    ASSERT_EQ(m_dialogs.shown.size(), 2u);
+    EXPECT_EQ(m_dialogs.shown[1], Done);
+    EXPECT_EQ(readBytes(outputTitle).size(), 200u);
+}
+
+TEST_F(WindowTest, DoneBoxShowsTheRunsNotesUnderDone)
+{
+    // Attributes far shorter than their layout: Daubster passes them through.
+    const fs::path input = m_root / "short.dat";
+    mapgen::MapBuilder builder;
+    builder.addSection(8, std::vector<uint8_t>(40, 0));
+    builder.writeTo(input);
+    open();
+    setNames(input, m_root / "out.dat");
+    selectTask(2);
+    clickProcess();
+    ASSERT_EQ(m_dialogs.shown.size(), 1u);
+    EXPECT_EQ(m_dialogs.shown[0].kind, BoxKind::Information);
+    EXPECT_TRUE(m_dialogs.shown[0].text.startsWith(QStringLiteral("Done!\r\rsection 1 (type 8, 40 bytes) is shorter")))
+        << m_dialogs.shown[0].text.toStdString();
+}
+
 TEST_F(WindowTest, FailedRunShowsAWarningNamingTheFileAndNoDone)
 {
     struct Case {

@@ -1,0 +1,198 @@
+// How every file is opened and written: regular files only, opens that never
+// block, and new files that appear whole or not at all.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <sstream>
+
+#include "platform/files.h"
+#include "platform_fixtures.h"
+
+#if !defined(_WIN32)
+#include <csignal>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+namespace rutmire::platform {
+namespace {
+
+namespace fs = std::filesystem;
+using rutmire::testing::readFile;
+using rutmire::testing::ScratchFolder;
+using rutmire::testing::writeFile;
+
+std::vector<std::string> listing(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string causeOfOpening(const fs::path& path)
+{
+    try {
+        openRegularFile(path);
+    } catch (const FileError& e) {
+        return e.what();
+    }
+    return "opened";
+}
+
+TEST(Files, OnlyRegularFilesAreOpenedAndNothingElseBlocks)
+{
+    ScratchFolder folder;
+    writeFile(folder.path() / "map.dat", "bytes");
+    fs::create_directory(folder.path() / "folder.dat");
+    struct Case {
+        const char* what;
+        fs::path path;
+        std::string cause;
+    };
+    std::vector<Case> cases{
+        {"a regular file", folder.path() / "map.dat", "opened"},
+        {"a folder", folder.path() / "folder.dat", FolderCause},
+        {"nothing", folder.path() / "missing.dat", "No such file or directory"},
+    };
+#if !defined(_WIN32)
+    // A pipe with no writer would block an ordinary open for ever; a device
+    // such as /dev/zero never ends.
+    ASSERT_EQ(mkfifo((folder.path() / "pipe.dat").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", folder.path() / "zero.cmt");
+    cases.push_back({"a pipe", folder.path() / "pipe.dat", NotRegularCause});
+    cases.push_back({"a link to a device", folder.path() / "zero.cmt", NotRegularCause});
+#endif
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(causeOfOpening(c.path), c.cause);
+    }
+}
+
+TEST(Files, AnOpenedFileReadsSeeksAndKnowsItsSize)
+{
+    ScratchFolder folder;
+    // Longer than the reader's buffer, so that reads cross it and large reads
+    // bypass it.
+    std::string bytes;
+    for (int i = 0; i < 100000; ++i)
+        bytes += static_cast<char>(i * 7 + i / 256);
+    writeFile(folder.path() / "map.dat", bytes);
+    const auto in = openRegularFile(folder.path() / "map.dat");
+    in->seekg(0, std::ios::end);
+    EXPECT_EQ(static_cast<long long>(in->tellg()), 100000);
+    in->seekg(5);
+    std::string part(3, '\0');
+    in->read(part.data(), 3);
+    EXPECT_EQ(part, bytes.substr(5, 3));
+    EXPECT_EQ(static_cast<long long>(in->tellg()), 8);
+    std::string rest(99992, '\0');
+    in->read(rest.data(), static_cast<std::streamsize>(rest.size()));
+    EXPECT_EQ(in->gcount(), 99992);
+    EXPECT_EQ(rest, bytes.substr(8));
+    EXPECT_EQ(in->get(), std::char_traits<char>::eof());
+}
+
+TEST(Files, TheStartOfAFileIsReadUpToItsLimit)
+{
+    ScratchFolder folder;
+    writeFile(folder.path() / "short.cmt", "Title");
+    writeFile(folder.path() / "exact.cmt", std::string(16, 'x'));
+    writeFile(folder.path() / "long.cmt", std::string(100000, 'y'));
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool whole;
+    };
+    const Case cases[] = {
+        {"short.cmt", "Title", true},
+        {"exact.cmt", std::string(16, 'x'), true},
+        {"long.cmt", std::string(16, 'y'), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FileStart start = readFileStart(folder.path() / c.name, 16);
+        EXPECT_EQ(start.bytes, c.bytes);
+        EXPECT_EQ(start.whole, c.whole);
+    }
+}
+
+TEST(Files, AReplacementAppearsWholeOnCommitAndNotAtAllOtherwise)
+{
+    ScratchFolder folder;
+    const fs::path target = folder.path() / "out.dat";
+    writeFile(target, "old");
+    {
+        ReplacementFile file(target);
+        EXPECT_EQ(file.temporaryPath().parent_path(), folder.path());
+        file.stream() << "half";
+        EXPECT_EQ(listing(folder.path()).size(), 2u);
+        // Dropped without a commit: as if it had never been.
+    }
+    EXPECT_EQ(readFile(target), "old");
+    EXPECT_EQ(listing(folder.path()), std::vector<std::string>{"out.dat"});
+
+    replaceFile(target, std::vector<uint8_t>(200000, 'n'));
+    EXPECT_EQ(readFile(target), std::string(200000, 'n'));
+    EXPECT_EQ(listing(folder.path()), std::vector<std::string>{"out.dat"});
+
+    // A target that is a folder cannot be replaced; the temporary file goes.
+    fs::create_directory(folder.path() / "folder.dat");
+    EXPECT_THROW(replaceFile(folder.path() / "folder.dat", std::vector<uint8_t>{1}), FileError);
+    EXPECT_EQ(listing(folder.path()), (std::vector<std::string>{"folder.dat", "out.dat"}));
+
+    // A folder that does not exist: the system's cause.
+    try {
+        ReplacementFile file(folder.path() / "none" / "out.dat");
+        ADD_FAILURE() << "created in a missing folder";
+    } catch (const FileError& e) {
+        EXPECT_EQ(std::string(e.what()), "No such file or directory");
+    }
+}
+
+TEST(Files, WritersOfOneTargetGetTemporaryFilesOfTheirOwnEvenForTheLongestNames)
+{
+    ScratchFolder folder;
+    // 255 bytes, the most a name may hold.
+    const fs::path target = folder.path() / (std::string(251, 'm') + ".dat");
+    std::set<fs::path> temporaries;
+    std::vector<std::unique_ptr<ReplacementFile>> files;
+    for (int i = 0; i < 20; ++i) {
+        files.push_back(std::make_unique<ReplacementFile>(target));
+        files.back()->stream() << "writer " << i;
+        temporaries.insert(files.back()->temporaryPath());
+    }
+    EXPECT_EQ(temporaries.size(), files.size());
+    files[7]->commit();
+    files.clear();
+    EXPECT_EQ(readFile(target), "writer 7");
+    EXPECT_EQ(listing(folder.path()), std::vector<std::string>{target.filename().string()});
+}
+
+#if !defined(_WIN32)
+TEST(Files, ATemporaryFileIsRemovedWhenTheProcessIsInterrupted)
+{
+    for (const int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        ScratchFolder folder;
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            installTemporaryFileCleanup();
+            ReplacementFile file(folder.path() / "out.dat");
+            file.stream() << "half a map" << std::flush;
+            std::raise(signal);
+            _exit(0); // not reached: the signal ends the process
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "status " << status;
+        EXPECT_EQ(listing(folder.path()), std::vector<std::string>{});
+    }
+}
+#endif
+
+} // namespace
+} // namespace rutmire::platform
