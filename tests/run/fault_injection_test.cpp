@@ -209,7 +209,10 @@ TEST_F(FaultFixture, AWriteThatFailsAfterNBytesFailsTheRunAndTheWholeMapLandsOth
                 const std::vector<std::string> before = folder.listing();
                 FaultyFiles files;
                 files.failWriteAfter = point.afterBytes;
-                expectFailedAndNothingLost(run(task, files), "Cannot write the output map", output, hadOutput, before);
+                const RunResult result = run(task, files);
+                expectFailedAndNothingLost(result, "Cannot write the output map", output, hadOutput, before);
+                // The system's own words for the cause.
+                EXPECT_NE(result.message.find("\": No space left on device"), std::string::npos) << result.message;
                 std::filesystem::remove(output);
                 std::filesystem::remove(outputTitle);
             }
