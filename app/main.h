@@ -36,6 +36,8 @@ struct Workspace;
 struct WindowStart {
     // The settings file, usually chooseSettingsFile(runningExecutable(...), userConfigFolder()).
     std::filesystem::path settingsPath;
+    // Where the notes on a settings file that cannot be used go.
+    SettingsNotes settingsNotes;
     // The command-line arguments after the program's name (UTF-8): the
     // folders of the input and of the output map.
     std::vector<std::string> arguments;
