@@ -118,9 +118,24 @@ struct SettingsFile::Contents {
 };
 
 SettingsFile::SettingsFile(fs::path path, SettingsNotes notes)
-    : m_path(std::move(path))
+    : SettingsFile(SettingsPlace{path, path}, std::move(notes))
+{
+}
+
+SettingsFile::SettingsFile(SettingsPlace place, SettingsNotes notes)
+    : m_path(std::move(place.file))
+    , m_readFrom(place.readFrom.empty() ? m_path : std::move(place.readFrom))
     , m_notes(std::move(notes))
 {
+}
+
+fs::path SettingsFile::source() const
+{
+    // Once the file written exists (written by us or by another copy of the
+    // program), it holds the newer values.
+    if (m_readFrom == m_path || !nothingAt(m_path))
+        return m_path;
+    return m_readFrom;
 }
 
 void SettingsFile::note(const std::string& text) const
@@ -168,7 +183,7 @@ SettingsFile::Contents SettingsFile::load(const fs::path& from) const
 std::string SettingsFile::readString(std::string_view section, std::string_view key, std::string_view fallback) const
 {
     bool inSection = false;
-    for (const std::string& line : load(m_path).lines) {
+    for (const std::string& line : load(source()).lines) {
         if (const auto name = sectionName(line)) {
             inSection = sameName(*name, section);
             continue;
@@ -194,13 +209,18 @@ bool SettingsFile::readBool(std::string_view section, std::string_view key, bool
 
 void SettingsFile::writeString(std::string_view section, std::string_view key, std::string_view value)
 {
-    Contents base = load(m_path);
+    const fs::path from = source();
+    Contents base = load(from);
     const std::string failure = "Unable to write to " + platform::utf8FromPath(m_path);
     if (base.state == Contents::State::Unreadable) {
         // Values built on the defaults would take the place of everything
-        // the file holds.
-        note(platform::utf8FromPath(m_path) + ": not written, since it could not be read");
-        throw SettingsWriteError(failure);
+        // the file holds. A file read in its stead is left alone anyway, so
+        // the new one can start empty.
+        if (from == m_path) {
+            note(platform::utf8FromPath(m_path) + ": not written, since it could not be read");
+            throw SettingsWriteError(failure);
+        }
+        base = Contents{};
     }
     std::vector<std::string>& lines = base.lines;
 

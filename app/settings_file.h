@@ -36,10 +36,21 @@ public:
 // note and object: every value is read from the file anew.
 using SettingsNotes = std::function<void(const std::string&)>;
 
+// Where the settings are written, and where they are read from while that
+// file does not exist yet. The two differ when a settings file beside the
+// executable can be read but not written: the first write then takes its
+// lines to the user's own file, which is read from then on.
+struct SettingsPlace {
+    std::filesystem::path file;
+    std::filesystem::path readFrom;
+};
+
 class SettingsFile {
 public:
     explicit SettingsFile(std::filesystem::path path, SettingsNotes notes = {});
+    explicit SettingsFile(SettingsPlace place, SettingsNotes notes = {});
 
+    // The file written.
     const std::filesystem::path& path() const { return m_path; }
 
     // Each read looks at the file as it now stands; a missing file, section
@@ -60,10 +71,13 @@ public:
 private:
     struct Contents;
 
+    // The file written once it exists, else the one read from in its stead.
+    std::filesystem::path source() const;
     Contents load(const std::filesystem::path& from) const;
     void note(const std::string& text) const;
 
     std::filesystem::path m_path;
+    std::filesystem::path m_readFrom;
     SettingsNotes m_notes;
     // The notes given so far. One object serves one thread at a time; the
     // file itself may be shared by any number of them.

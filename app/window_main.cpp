@@ -18,7 +18,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationDisplayName(QStringLiteral("Rutmire"));
 
     rutmire::app::WindowStart start;
-    start.settingsPath =
+    start.settings =
         rutmire::app::chooseSettingsFile(rutmire::app::runningExecutable(argc > 0 ? argv[0] : nullptr),
                                          rutmire::app::userConfigFolder());
     start.settingsNotes = [](const std::string& note) { std::cerr << "rutmire: " << note << '\n'; };

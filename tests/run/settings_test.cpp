@@ -199,10 +199,14 @@ TEST_F(SettingsFixture, TheFileStandsBesideTheExecutableUnlessItsFolderCannotBeW
     std::filesystem::create_directories(executable.parent_path());
     EXPECT_EQ(settingsFileBeside(executable), folder.path() / "bin" / "rutmire.cfg");
     EXPECT_EQ(settingsFileBeside(folder.path() / "Rutmire.exe"), folder.path() / "Rutmire.cfg");
-    EXPECT_EQ(chooseSettingsFile(executable, folder.path() / "config"), folder.path() / "bin" / "rutmire.cfg");
+    const SettingsPlace beside = chooseSettingsFile(executable, folder.path() / "config");
+    EXPECT_EQ(beside.file, folder.path() / "bin" / "rutmire.cfg");
+    EXPECT_EQ(beside.readFrom, beside.file);
 
     const std::filesystem::path missingFolder = folder.path() / "gone" / "rutmire";
-    EXPECT_EQ(chooseSettingsFile(missingFolder, folder.path() / "config"), folder.path() / "config" / "rutmire.cfg");
+    const SettingsPlace own = chooseSettingsFile(missingFolder, folder.path() / "config");
+    EXPECT_EQ(own.file, folder.path() / "config" / "rutmire.cfg");
+    EXPECT_EQ(own.readFrom, own.file);
     EXPECT_TRUE(std::filesystem::is_directory(folder.path() / "config"));
 }
 

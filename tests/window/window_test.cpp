@@ -119,7 +119,7 @@ protected:
     {
         m_window.reset();
         WindowStart start;
-        start.settingsPath = m_settingsPath;
+        start.settings = {m_settingsPath, m_settingsPath};
         start.settingsNotes = [this](const std::string& note) { m_settingsNotes.push_back(note); };
         start.arguments = std::move(arguments);
         start.install = install();
