@@ -588,7 +588,7 @@ void TfrmMain::FormCreate()
     m_workspace->random.reseed(
         static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
 
-    m_settings = std::make_unique<SettingsFile>(m_start.settingsPath);
+    m_settings = std::make_unique<SettingsFile>(m_start.settings, m_start.settingsNotes);
 
     std::string input = m_settings->readString(GeneralSection, InputFilenameKey, "");
     if (input.empty())

@@ -35,7 +35,9 @@ struct Workspace;
 // What the window needs to know about its start.
 struct WindowStart {
     // The settings file, usually chooseSettingsFile(runningExecutable(...), userConfigFolder()).
-    std::filesystem::path settingsPath;
+    SettingsPlace settings;
+    // Where the notes on a settings file that cannot be used go.
+    SettingsNotes settingsNotes;
     // The command-line arguments after the program's name (UTF-8): the
     // folders of the input and of the output map.
     std::vector<std::string> arguments;

@@ -2,12 +2,29 @@
 
 #include <cctype>
 #include <charconv>
-#include <fstream>
 #include <optional>
+#include <ostream>
+
+#include "platform/files.h"
+#include "platform/paths.h"
 
 namespace rutmire::app {
 
+namespace fs = std::filesystem;
+
 namespace {
+
+// Some editors put one before the first line; it is no part of the first
+// section's name.
+constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+
+// Only a name that leads nowhere is a missing file; a name that cannot be
+// looked at is a problem to report.
+bool nothingAt(const fs::path& path)
+{
+    std::error_code ec;
+    return fs::status(path, ec).type() == fs::file_type::not_found;
+}
 
 std::string_view trimmed(std::string_view text)
 {
@@ -93,28 +110,80 @@ std::optional<int> parseInteger(std::string_view text)
 
 } // namespace
 
-SettingsFile::SettingsFile(std::filesystem::path path)
-    : m_path(std::move(path))
+struct SettingsFile::Contents {
+    enum class State { Read, Missing, Unreadable };
+    State state = State::Missing;
+    bool byteOrderMark = false;
+    std::vector<std::string> lines;
+};
+
+SettingsFile::SettingsFile(fs::path path, SettingsNotes notes)
+    : SettingsFile(SettingsPlace{path, path}, std::move(notes))
 {
 }
 
-std::vector<std::string> SettingsFile::loadLines() const
+SettingsFile::SettingsFile(SettingsPlace place, SettingsNotes notes)
+    : m_path(std::move(place.file))
+    , m_readFrom(place.readFrom.empty() ? m_path : std::move(place.readFrom))
+    , m_notes(std::move(notes))
 {
-    std::vector<std::string> lines;
-    std::ifstream in(m_path, std::ios::binary);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(line);
+}
+
+fs::path SettingsFile::source() const
+{
+    // Once the file written exists (written by us or by another copy of the
+    // program), it holds the newer values.
+    if (m_readFrom == m_path || !nothingAt(m_path))
+        return m_path;
+    return m_readFrom;
+}
+
+void SettingsFile::note(const std::string& text) const
+{
+    if (m_notes && m_noted.insert(text).second)
+        m_notes(text);
+}
+
+SettingsFile::Contents SettingsFile::load(const fs::path& from) const
+{
+    Contents contents;
+    platform::FileStart start;
+    try {
+        start = platform::readFileStart(from, SettingsFileLimit);
+    } catch (const platform::FileError& e) {
+        if (nothingAt(from))
+            return contents;
+        note(platform::utf8FromPath(from) + ": " + e.what() + "; using the default settings");
+        contents.state = Contents::State::Unreadable;
+        return contents;
     }
-    return lines;
+    if (!start.whole) {
+        note(platform::utf8FromPath(from) + ": it is larger than 1 MiB; using the default settings");
+        contents.state = Contents::State::Unreadable;
+        return contents;
+    }
+
+    contents.state = Contents::State::Read;
+    std::string_view bytes = start.bytes;
+    if (bytes.starts_with(ByteOrderMark)) {
+        contents.byteOrderMark = true;
+        bytes.remove_prefix(ByteOrderMark.size());
+    }
+    while (!bytes.empty()) {
+        const size_t end = bytes.find('\n');
+        std::string_view line = bytes.substr(0, end);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        contents.lines.emplace_back(line);
+        bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 1);
+    }
+    return contents;
 }
 
 std::string SettingsFile::readString(std::string_view section, std::string_view key, std::string_view fallback) const
 {
     bool inSection = false;
-    for (const std::string& line : loadLines()) {
+    for (const std::string& line : load(source()).lines) {
         if (const auto name = sectionName(line)) {
             inSection = sameName(*name, section);
             continue;
@@ -140,7 +209,20 @@ bool SettingsFile::readBool(std::string_view section, std::string_view key, bool
 
 void SettingsFile::writeString(std::string_view section, std::string_view key, std::string_view value)
 {
-    std::vector<std::string> lines = loadLines();
+    const fs::path from = source();
+    Contents base = load(from);
+    const std::string failure = "Unable to write to " + platform::utf8FromPath(m_path);
+    if (base.state == Contents::State::Unreadable) {
+        // Values built on the defaults would take the place of everything
+        // the file holds. A file read in its stead is left alone anyway, so
+        // the new one can start empty.
+        if (from == m_path) {
+            note(platform::utf8FromPath(m_path) + ": not written, since it could not be read");
+            throw SettingsWriteError(failure);
+        }
+        base = Contents{};
+    }
+    std::vector<std::string>& lines = base.lines;
 
     // Find the section, the key within it, and the last line of the section
     // that is not blank (a new key goes after it).
@@ -180,28 +262,18 @@ void SettingsFile::writeString(std::string_view section, std::string_view key, s
         lines.push_back(std::string(key) + "=" + std::string(value));
     }
 
-    std::filesystem::path temporary = m_path;
-    temporary += ".tmp";
-    const auto failed = [&] {
-        std::error_code ec;
-        std::filesystem::remove(temporary, ec);
-        return SettingsWriteError("Unable to write to " + m_path.string());
-    };
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    try {
+        platform::ReplacementFile file(m_path);
+        std::ostream& out = file.stream();
+        if (base.byteOrderMark)
+            out << ByteOrderMark;
         for (const std::string& line : lines)
             out << line << "\r\n";
-        out.flush();
-        if (!out)
-            throw failed();
-        out.close();
-        if (!out)
-            throw failed();
+        file.commit();
+    } catch (const platform::FileError& e) {
+        note(platform::utf8FromPath(m_path) + ": " + e.what());
+        throw SettingsWriteError(failure);
     }
-    std::error_code ec;
-    std::filesystem::rename(temporary, m_path, ec);
-    if (ec)
-        throw failed();
 }
 
 void SettingsFile::writeInteger(std::string_view section, std::string_view key, int value)

@@ -1,11 +1,20 @@
 // The settings file: a small INI file of our own with the Windows profile
 // rules. Sections and keys match without regard to ASCII case; an existing
 // key keeps its spelling when written; other sections, keys and comment lines
-// stay where they are. Every write stores the whole file at once (beside it
-// under a temporary name, then renamed over it), with CRLF line ends.
+// stay where they are, and so does a UTF-8 byte-order mark at the start.
+// Every write stores the whole file at once (beside it under a temporary name
+// of its own, then renamed over it), with CRLF line ends.
+//
+// Only a regular file of at most SettingsFileLimit bytes is read; anything
+// else there (a pipe, a folder, a file too large or one that cannot be read)
+// reads as the defaults, with a note. Such a file is never written over: what
+// it holds could not be kept.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
+#include <functional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -13,16 +22,35 @@
 
 namespace rutmire::app {
 
+// Far more than any settings file of ours holds; a larger file is not ours
+// (or is damaged) and is not read into memory.
+inline constexpr size_t SettingsFileLimit = size_t{1} << 20;
+
 // "Unable to write to <path>".
 class SettingsWriteError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
 
+// Receives a note on a settings file that cannot be used, once per distinct
+// note and object: every value is read from the file anew.
+using SettingsNotes = std::function<void(const std::string&)>;
+
+// Where the settings are written, and where they are read from while that
+// file does not exist yet. The two differ when a settings file beside the
+// executable can be read but not written: the first write then takes its
+// lines to the user's own file, which is read from then on.
+struct SettingsPlace {
+    std::filesystem::path file;
+    std::filesystem::path readFrom;
+};
+
 class SettingsFile {
 public:
-    explicit SettingsFile(std::filesystem::path path);
+    explicit SettingsFile(std::filesystem::path path, SettingsNotes notes = {});
+    explicit SettingsFile(SettingsPlace place, SettingsNotes notes = {});
 
+    // The file written.
     const std::filesystem::path& path() const { return m_path; }
 
     // Each read looks at the file as it now stands; a missing file, section
@@ -34,14 +62,26 @@ public:
     // True for any non-zero number.
     bool readBool(std::string_view section, std::string_view key, bool fallback) const;
 
-    // Each write stores the file at once. Throws SettingsWriteError.
+    // Each write stores the file at once. Throws SettingsWriteError, also
+    // when the file is there but could not be read.
     void writeString(std::string_view section, std::string_view key, std::string_view value);
     void writeInteger(std::string_view section, std::string_view key, int value);
     void writeBool(std::string_view section, std::string_view key, bool value);
 
 private:
-    std::vector<std::string> loadLines() const;
+    struct Contents;
+
+    // The file written once it exists, else the one read from in its stead.
+    std::filesystem::path source() const;
+    Contents load(const std::filesystem::path& from) const;
+    void note(const std::string& text) const;
+
     std::filesystem::path m_path;
+    std::filesystem::path m_readFrom;
+    SettingsNotes m_notes;
+    // The notes given so far. One object serves one thread at a time; the
+    // file itself may be shared by any number of them.
+    mutable std::set<std::string> m_noted;
 };
 
 } // namespace rutmire::app

@@ -1,5 +1,6 @@
 #include "settings_location.h"
 
+#include "platform/files.h"
 #include "platform/paths.h"
 
 namespace rutmire::app {
@@ -13,7 +14,7 @@ fs::path settingsFileBeside(const fs::path& executable)
     return path;
 }
 
-fs::path chooseSettingsFile(const fs::path& executable, const fs::path& configFolder)
+SettingsPlace chooseSettingsFile(const fs::path& executable, const fs::path& configFolder)
 {
     const fs::path beside = settingsFileBeside(executable);
     std::error_code ec;
@@ -21,9 +22,12 @@ fs::path chooseSettingsFile(const fs::path& executable, const fs::path& configFo
     const bool writable = fs::exists(beside, ec) ? platform::canWrite(beside) && platform::canWrite(folder)
                                                   : platform::canWrite(folder);
     if (writable)
-        return beside;
+        return {beside, beside};
     fs::create_directories(configFolder, ec);
-    return configFolder / beside.filename();
+    const fs::path own = configFolder / beside.filename();
+    if (!platform::nameKind(own) && platform::nameKind(beside))
+        return {own, beside};
+    return {own, own};
 }
 
 fs::path userConfigFolder() { return platform::userConfigFolder(); }

@@ -1,5 +1,6 @@
 // The window program: the application titled "Rutmire", its main window with
 // the settings file beside the executable, and the message loop.
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -17,9 +18,10 @@ int main(int argc, char* argv[])
     QApplication::setApplicationDisplayName(QStringLiteral("Rutmire"));
 
     rutmire::app::WindowStart start;
-    start.settingsPath =
+    start.settings =
         rutmire::app::chooseSettingsFile(rutmire::app::runningExecutable(argc > 0 ? argv[0] : nullptr),
                                          rutmire::app::userConfigFolder());
+    start.settingsNotes = [](const std::string& note) { std::cerr << "rutmire: " << note << '\n'; };
     // Up to two arguments: the folders of the input and of the output map.
     const QStringList arguments = QApplication::arguments();
     for (qsizetype i = 1; i < arguments.size(); ++i)

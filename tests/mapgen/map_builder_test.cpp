@@ -4,8 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <random>
 #include <sstream>
+#include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "hexgrid/random_source.h"
 #include "mapfile/container.h"
@@ -192,6 +201,145 @@ TEST(BlankLayers, HoldTheirLayoutsFilledAsAsked)
     EXPECT_EQ(scenario[mapfile::WindDirectionOffset], 4);
     EXPECT_EQ(std::count(scenario.begin(), scenario.end(), 0), 299);
     EXPECT_EQ(scenarioSection().size(), static_cast<size_t>(mapfile::ScenarioMinBytes));
+}
+
+// A folder of its own for one test, removed with everything in it.
+class ScratchFolder {
+public:
+    ScratchFolder()
+    {
+        std::random_device device;
+        m_path = std::filesystem::temp_directory_path() / ("rutmire-mapgen-" + std::to_string(device()));
+        std::filesystem::create_directories(m_path);
+    }
+    ~ScratchFolder()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(m_path, ec);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    const std::filesystem::path& path() const { return m_path; }
+
+    std::vector<std::string> listing() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(m_path))
+            names.push_back(entry.path().filename().string());
+        return names;
+    }
+
+private:
+    std::filesystem::path m_path;
+};
+
+Bytes readWhole(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+// Both ways a test writes a hand-made or generated map.
+struct FileWriter {
+    const char* what;
+    void (*write)(const std::filesystem::path& path, const Bytes& bytes);
+};
+const FileWriter FileWriters[] = {
+    {"MapBuilder::writeTo",
+     [](const std::filesystem::path& path, const Bytes& bytes) {
+         MapBuilder builder;
+         builder.setFileHeader({});
+         builder.appendBytes(Bytes(bytes.begin() + mapfile::FileHeaderSize, bytes.end()));
+         builder.writeTo(path);
+     }},
+    {"writeFileSafely", [](const std::filesystem::path& path, const Bytes& bytes) { writeFileSafely(path, bytes); }},
+};
+
+TEST(WritingFiles, TwoWritersAtOnceLeaveOneWholeFileAndNoTemporaryFile)
+{
+    // Each file starts with a blank header, as the builder's does here.
+    const auto content = [](size_t size, uint8_t fill) {
+        Bytes bytes(size, fill);
+        std::fill_n(bytes.begin(), mapfile::FileHeaderSize, 0);
+        return bytes;
+    };
+    const Bytes old = content(200000, 0xEE);
+    const Bytes versions[] = {content(30000, 1), content(70000, 2)};
+    for (const FileWriter& writer : FileWriters) {
+        SCOPED_TRACE(writer.what);
+        ScratchFolder folder;
+        const std::filesystem::path path = folder.path() / "pzmap001.dat";
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(old.data()),
+                                                    static_cast<std::streamsize>(old.size()));
+        std::atomic<int> ready{0};
+        std::atomic<int> writing{2};
+        std::atomic<int> written{0};
+        const auto writes = [&](const Bytes& bytes) {
+            ++ready;
+            while (ready < 2)
+                std::this_thread::yield();
+            for (int i = 0; i < 200; ++i) {
+                try {
+                    writer.write(path, bytes);
+                    ++written;
+                } catch (const std::runtime_error& e) {
+#ifndef _WIN32
+                    ADD_FAILURE() << e.what();
+#endif
+                    // Windows refuses to rename over a file that another
+                    // thread holds open; that write then fails whole.
+                }
+            }
+            --writing;
+        };
+        std::thread first(writes, std::cref(versions[0]));
+        std::thread second(writes, std::cref(versions[1]));
+        do {
+            std::ifstream in(path, std::ios::binary);
+            if (!in) {
+#ifndef _WIN32
+                ADD_FAILURE() << "the file was missing for a moment";
+                break;
+#else
+                // Windows will not open a file while it is being renamed over.
+                continue;
+#endif
+            }
+            const Bytes now((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            in.close();
+            if (now != old && now != versions[0] && now != versions[1]) {
+                ADD_FAILURE() << "a file of " << now.size() << " bytes that no writer wrote";
+                break;
+            }
+#ifdef _WIN32
+            // Looks that hold the file open less often, so that writes get through.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+#endif
+        } while (writing > 0);
+        first.join();
+        second.join();
+        EXPECT_GT(written, 0);
+        const Bytes last = readWhole(path);
+        EXPECT_TRUE(last == versions[0] || last == versions[1]);
+        EXPECT_EQ(folder.listing(), std::vector<std::string>{"pzmap001.dat"}) << "no temporary file is left";
+    }
+}
+
+TEST(WritingFiles, AFailedWriteNamesThePathAndLeavesNothing)
+{
+    ScratchFolder folder;
+    const std::filesystem::path path = folder.path() / "no-such-folder" / "pzmap001.dat";
+    for (const FileWriter& writer : FileWriters) {
+        SCOPED_TRACE(writer.what);
+        try {
+            writer.write(path, Bytes(mapfile::FileHeaderSize + 10, 0));
+            ADD_FAILURE() << "the write should have failed";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()).rfind("cannot write " + path.string() + ": ", 0), 0u) << e.what();
+        }
+        EXPECT_TRUE(folder.listing().empty());
+    }
 }
 
 } // namespace

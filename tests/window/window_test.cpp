@@ -32,6 +32,10 @@
 #include "mapgen/map_generator.h"
 #include "scripted_dialogs.h"
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 namespace rutmire::app {
 namespace {
 
@@ -115,7 +119,8 @@ protected:
     {
         m_window.reset();
         WindowStart start;
-        start.settingsPath = m_settingsPath;
+        start.settings = {m_settingsPath, m_settingsPath};
+        start.settingsNotes = [this](const std::string& note) { m_settingsNotes.push_back(note); };
         start.arguments = std::move(arguments);
         start.install = install();
         m_window = std::make_unique<TfrmMain>(start, m_dialogs);
@@ -165,6 +170,7 @@ protected:
 
     fs::path m_root;
     fs::path m_settingsPath;
+    std::vector<std::string> m_settingsNotes;
     ScriptedDialogs m_dialogs;
     std::unique_ptr<TfrmMain> m_window;
 };
@@ -710,6 +716,56 @@ TEST_F(WindowTest, SettingsWriteFailureShowsItsMessageAndNoDone)
     EXPECT_EQ(m_dialogs.shown, std::vector<ShownBox>{failure});
     EXPECT_TRUE(fs::exists(m_root / "out.dat"));
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(WindowTest, ASettingsFileThatCannotBeReadStartsOnTheDefaultsAndIsNotWrittenOver)
+{
+    struct Case {
+        const char* what;
+        void (*make)(const fs::path& path);
+    };
+    const Case cases[] = {
+        {"larger than 1 MiB",
+         [](const fs::path& path) {
+             writeBytes(path, "[General]\r\nLast Task=3\r\nInput filename=kept.dat\r\n;" +
+                                  std::string(SettingsFileLimit, 'x') + "\r\n");
+         }},
+        {"a folder", [](const fs::path& path) { fs::create_directory(path); }},
+#ifndef _WIN32
+        // Read as a file, it would keep the window from ever appearing.
+        {"a FIFO", [](const fs::path& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
+#endif
+    };
+    const fs::path input = m_root / "in.dat";
+    writeSmallMap(input);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(m_settingsPath);
+        fs::remove(m_root / "out.dat");
+        fs::remove(m_root / "out.cmt");
+        c.make(m_settingsPath);
+        const fs::file_type kind = fs::status(m_settingsPath).type();
+        const std::string bytes = kind == fs::file_type::regular ? readBytes(m_settingsPath) : "";
+        m_settingsNotes.clear();
+        m_dialogs.shown.clear();
+
+        open();
+        EXPECT_EQ(find<QLineEdit>("edtInput")->text().toStdString(), (m_root / "home/pzmap001.dat").string());
+        EXPECT_EQ(find<QComboBox>("comboTask")->currentIndex(), 0);
+        ASSERT_EQ(m_settingsNotes.size(), 1u) << "one note however often the file is read";
+        EXPECT_NE(m_settingsNotes[0].find(m_settingsPath.string()), std::string::npos) << m_settingsNotes[0];
+
+        setNames(input, m_root / "out.dat");
+        clickProcess();
+        const ShownBox failure{BoxKind::Warning,
+                               QString::fromStdString("Unable to write to " + m_settingsPath.string())};
+        EXPECT_EQ(m_dialogs.shown, std::vector<ShownBox>{failure});
+        EXPECT_EQ(fs::status(m_settingsPath).type(), kind);
+        if (kind == fs::file_type::regular) {
+            EXPECT_EQ(readBytes(m_settingsPath), bytes);
+        }
+        m_window.reset();
+    }
 }
 
 TEST_F(WindowTest, RunIgnoresProcessTaskChangesAndExitUntilItEnds)

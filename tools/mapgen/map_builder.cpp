@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <cassert>
-#include <fstream>
 #include <stdexcept>
-#include <system_error>
 
 #include "map_generator.h"
 #include "mapfile/scenario.h"
 #include "mapfile/section_types.h"
+#include "platform/files.h"
+#include "platform/paths.h"
 
 namespace rutmire::mapgen {
 
@@ -113,11 +113,7 @@ MapBuilder& MapBuilder::appendBytes(std::span<const uint8_t> bytes)
 
 void MapBuilder::writeTo(const std::filesystem::path& path) const
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(m_bytes.data()), static_cast<std::streamsize>(m_bytes.size()));
-    out.close();
-    if (!out)
-        throw std::runtime_error("cannot write " + path.string());
+    writeFileSafely(path, m_bytes);
 }
 
 std::vector<uint8_t> blankImageLayer(mapfile::ImageCode code)
@@ -173,24 +169,10 @@ std::vector<uint8_t> GeneratedMap::fileBytes() const
 
 void writeFileSafely(const std::filesystem::path& path, std::span<const uint8_t> bytes)
 {
-    std::filesystem::path temporary = path;
-    temporary += ".part";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            throw std::runtime_error("cannot write " + path.string());
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, path, error);
-    if (error) {
-        std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
-        throw std::runtime_error("cannot replace " + path.string() + ": " + error.message());
+    try {
+        platform::replaceFile(path, bytes);
+    } catch (const platform::FileError& e) {
+        throw std::runtime_error("cannot write " + platform::utf8FromPath(path) + ": " + e.what());
     }
 }
 

@@ -60,7 +60,7 @@ public:
     int64_t size() const { return static_cast<int64_t>(m_bytes.size()); }
     const std::vector<uint8_t>& bytes() const { return m_bytes; }
 
-    // Writes the file; throws std::runtime_error naming the path on failure.
+    // Writes the file as writeFileSafely does.
     void writeTo(const std::filesystem::path& path) const;
 
 private:
@@ -131,9 +131,10 @@ std::vector<uint8_t> GenerateMap(const MapGenOptions& options);
 MapGenOptions SampleMapOptions();
 inline constexpr std::string_view SampleMapTitle = "Rutmire sample map";
 
-// Writes `bytes` under a temporary name beside `path` and renames it over
-// `path` once complete. Throws std::runtime_error naming the path on failure,
-// leaving any old file untouched.
+// Writes `bytes` under a temporary name of its own beside `path` and renames
+// it over `path` once complete, as the program writes its files. Throws
+// std::runtime_error naming the path and the cause on failure, leaving any
+// old file untouched and no temporary file behind.
 void writeFileSafely(const std::filesystem::path& path, std::span<const uint8_t> bytes);
 
 } // namespace rutmire::mapgen
