@@ -1,10 +1,35 @@
 #include "cli.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
 #include <iomanip>
 
 #include "command.h"
 
 namespace rutmire::cli {
+
+CLI::Validator decimalIn(uint64_t lowest, uint64_t highest)
+{
+    const std::string range = std::to_string(lowest) + ".." + std::to_string(highest);
+    return CLI::Validator(
+        [lowest, highest, range](std::string& text) -> std::string {
+            const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+            // "-1" is decimal too, only below every range here.
+            const std::string_view digits = std::string_view(text).substr(text.starts_with('-') ? 1 : 0);
+            if (digits.empty() || !std::all_of(digits.begin(), digits.end(), isDigit))
+                return "'" + text + "' is not a decimal number (" + range + ")";
+            uint64_t value = 0;
+            const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+            if (text.starts_with('-') || error != std::errc{} || value < lowest || value > highest)
+                return text + " is outside " + range;
+            text = std::to_string(value);
+            return std::string();
+        },
+        range, "DECIMAL");
+}
+
 
 void writeJsonString(std::ostream& out, std::string_view text)
 {
@@ -28,6 +53,27 @@ void writeJsonString(std::ostream& out, std::string_view text)
     out << '"';
 }
 
+namespace {
+
+// The verb's own exit code, once what it printed has reached its place: a
+// full disk or a closed pipe makes the command fail, for a script must not
+// take a listing it never got for a good one.
+int finished(int code, std::ostream& out, std::ostream& err)
+{
+    errno = 0;
+    out.flush();
+    if (out)
+        return code;
+    // The system's cause is known when the flush itself failed; after an
+    // earlier failed write the stream makes no more calls.
+    const int cause = errno;
+    err << "rutmire-cli: the output could not be written" << (cause != 0 ? std::string(": ") + std::strerror(cause) : "")
+        << "\n";
+    return code == ExitDone ? ExitFailed : code;
+}
+
+} // namespace
+
 int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
 {
     CLI::App app{"Rutmire: terrain tasks for SP:WAW maps", "rutmire-cli"};
@@ -49,16 +95,16 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     try {
         app.parse(static_cast<int>(argv.size()), argv.data());
     } catch (const CLI::CallForHelp& e) {
-        return app.exit(e, out, err);
+        return finished(app.exit(e, out, err), out, err);
     } catch (const CLI::CallForAllHelp& e) {
-        return app.exit(e, out, err);
+        return finished(app.exit(e, out, err), out, err);
     } catch (const CLI::ParseError& e) {
         app.exit(e, out, err);
-        return ExitUsage;
+        return finished(ExitUsage, out, err);
     }
     for (const Command& command : commands)
         if (command.subcommand->parsed())
-            return command.run(out, err);
+            return finished(command.run(out, err), out, err);
     return ExitUsage;
 }
 

@@ -63,7 +63,7 @@ Command addRenderCommand(CLI::App& app)
     render->add_option("--scale", args->scale, "Pixels per hex column (" + std::to_string(render::MinScale) + ".." +
                                                    std::to_string(render::MaxScale) + ", default " +
                                                    std::to_string(render::DefaultScale) + ")")
-        ->check(CLI::Range(render::MinScale, render::MaxScale));
+        ->transform(decimalIn(render::MinScale, render::MaxScale));
 
     Command command;
     command.subcommand = render;

@@ -9,6 +9,7 @@
 #include <iostream>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -533,17 +534,21 @@ Command addRunCommand(CLI::App& app)
     run->add_option("--scale", args->scale,
                     "Pixels per hex column of the picture (" + std::to_string(render::MinScale) + ".." +
                         std::to_string(render::MaxScale) + ", default " + std::to_string(render::DefaultScale) + ")")
-        ->check(CLI::Range(render::MinScale, render::MaxScale));
+        ->transform(decimalIn(render::MinScale, render::MaxScale));
 #endif
     args->titleOption = run->add_option("--title", args->title, "Title of the new map (default: the input's title)");
-    args->seedOption = run->add_option("--seed", args->seed, "Seed of the random source (default: from the clock); a batch draws each map's seed from it");
+    args->seedOption =
+        run->add_option("--seed", args->seed,
+                        "Seed of the random source (default: from the clock); a batch draws each map's seed from it")
+            ->transform(decimalIn(0, std::numeric_limits<uint64_t>::max()));
     run->add_flag("--force", args->force, "Replace an existing output");
     run->add_flag("--json", args->json, "Print the summary as one JSON object (a batch: one line per map)");
     args->chanceOption =
-        run->add_option("--chance", args->chance, "Per cent of the eligible hexes (0..100)")->check(CLI::Range(0, 100));
+        run->add_option("--chance", args->chance, "Per cent of the eligible hexes (0..100)")->transform(decimalIn(0, 100));
     args->groupingOption = run->add_option("--grouping", args->grouping, "1 many small patches .. 4 few large ones")
-                               ->check(CLI::Range(1, 4));
-    args->densityOption = run->add_option("--density", args->density, "Density (0..100)")->check(CLI::Range(0, 100));
+                               ->transform(decimalIn(1, 4));
+    args->densityOption =
+        run->add_option("--density", args->density, "Density (0..100)")->transform(decimalIn(0, 100));
     args->strictOption = run->add_flag("--strict,!--no-strict", args->strict, "Disallow single hex groups");
     args->windOption = run->add_option("--wind", args->wind, "Wind from: W, NW, NE, E, SE or SW")
                            ->check(CLI::IsMember({"W", "NW", "NE", "E", "SE", "SW"}));

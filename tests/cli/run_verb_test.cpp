@@ -92,7 +92,7 @@ TEST_F(RunVerb, UsageErrorsExitTwoAndSayWhich)
     };
     const std::string in = SampleMap;
     const std::string o = file("never.dat");
-    const Case cases[] = {
+    std::vector<Case> cases{
         {{"mudder", in, o}, "unknown task"},
         {{"daubster", in}, "output"},
         {{"daubster", in, o, "--chance", "101"}, "--chance"},
@@ -112,7 +112,25 @@ TEST_F(RunVerb, UsageErrorsExitTwoAndSayWhich)
         {{"flintscar", in, o, "--change-density"}, "flintscar has no option --change-density"},
         {{"daubster", in, o, "--seed", "x"}, "--seed"},
         {{"daubster", in, o, "--bogus"}, "--bogus"},
+        // Numbers are decimal, whole and in range; nothing is clamped or wrapped.
+        {{"daubster", in, o, "--seed", "-1"}, "--seed: -1 is outside 0..18446744073709551615"},
+        {{"daubster", in, o, "--seed=-1"}, "--seed: -1 is outside"},
+        {{"daubster", in, o, "--seed", "18446744073709551616"}, "--seed: 18446744073709551616 is outside"},
+        {{"daubster", in, o, "--seed", "99999999999999999999999"}, "--seed"},
+        {{"daubster", in, o, "--seed", "0x10"}, "--seed: '0x10' is not a decimal number"},
+        {{"daubster", in, o, "--seed", "+5"}, "--seed: '+5' is not a decimal number"},
+        {{"daubster", in, o, "--seed", "1e3"}, "--seed"},
+        {{"daubster", in, o, "--seed", " 5"}, "--seed"},
+        {{"daubster", in, o, "--chance", "0x10"}, "--chance: '0x10' is not a decimal number"},
+        {{"daubster", in, o, "--chance", "0101"}, "--chance: 0101 is outside 0..100"},
+        {{"daubster", in, o, "--chance", "5.5"}, "--chance"},
+        {{"daubster", in, o, "--grouping", "0x2"}, "--grouping"},
+        {{"hazemaker", in, o, "--density", "0b1"}, "--density"},
     };
+#ifdef RUTMIRE_HAVE_RENDER
+    cases.push_back({{"daubster", in, o, "--picture", file("p.png"), "--scale", "0x4"}, "--scale"});
+    cases.push_back({{"daubster", in, o, "--picture", file("p.png"), "--scale", "025"}, "--scale: 025 is outside 1..24"});
+#endif
     for (const Case& c : cases) {
         std::string line;
         for (const std::string& a : c.args)
@@ -122,6 +140,47 @@ TEST_F(RunVerb, UsageErrorsExitTwoAndSayWhich)
         EXPECT_NE(err.str().find(c.says), std::string::npos) << err.str();
     }
     EXPECT_FALSE(std::filesystem::exists(o));
+    EXPECT_FALSE(std::filesystem::exists(file("p.png")));
+}
+
+// A leading zero does not make a number octal: "050" is fifty, as a designer
+// who pads numbers means it, and runs exactly as "50" does.
+TEST_F(RunVerb, NumbersAreDecimalWithOrWithoutLeadingZeros)
+{
+    struct Case {
+        std::vector<std::string> padded;   // the options as typed
+        std::vector<std::string> plain;    // the same in plain decimal
+        std::vector<std::string> octal;    // what base detection would read
+    };
+    const Case cases[] = {
+        {{"daubster", "--chance", "050", "--seed", "0777"},
+         {"daubster", "--chance", "50", "--seed", "777"},
+         {"daubster", "--chance", "40", "--seed", "511"}},
+        {{"daubster", "--chance", "030", "--grouping", "04", "--seed", "00010"},
+         {"daubster", "--chance", "30", "--grouping", "4", "--seed", "10"},
+         {"daubster", "--chance", "24", "--grouping", "4", "--seed", "8"}},
+        {{"hazemaker", "--add", "--density", "070", "--seed", "012"},
+         {"hazemaker", "--add", "--density", "70", "--seed", "12"},
+         {"hazemaker", "--add", "--density", "56", "--seed", "10"}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.padded[0] + " " + c.padded[2]);
+        std::vector<std::vector<uint8_t>> maps;
+        for (std::vector<std::string> args : {c.padded, c.plain, c.octal}) {
+            const std::string output = file("n" + std::to_string(n++) + ".dat");
+            args.insert(args.begin() + 1, {SampleMap, output});
+            ASSERT_EQ(run(args), ExitDone) << err.str();
+            maps.push_back(fileBytes(output));
+        }
+        EXPECT_EQ(maps[0], maps[1]);
+        EXPECT_NE(maps[0], maps[2]);
+    }
+    // The seed as printed.
+    ASSERT_EQ(run({"daubster", SampleMap, file("s.dat"), "--seed", "0777"}), ExitDone) << err.str();
+    EXPECT_NE(out.str().find("seed: 777\n"), std::string::npos) << out.str();
+    ASSERT_EQ(run({"daubster", SampleMap, file("t.dat"), "--seed", "018446744073709551615"}), ExitDone);
+    EXPECT_NE(out.str().find("seed: 18446744073709551615\n"), std::string::npos) << out.str();
 }
 
 TEST_F(RunVerb, EachTaskAcceptsItsOwnOptions)
