@@ -1,12 +1,15 @@
 // How each verb of the command-line tool plugs into the dispatcher, and what
-// the verbs share.
+// the verbs share: decimal numbers and JSON output.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <ostream>
+#include <string>
+#include <string_view>
 
 #include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
 
 namespace rutmire::cli {
 
@@ -31,5 +34,21 @@ CLI::Validator decimalIn(uint64_t lowest, uint64_t highest);
 
 // Writes `text` as a JSON string literal, quotes included.
 void writeJsonString(std::ostream& out, std::string_view text);
+
+// JSON objects keep their keys in the order they are set, the order the
+// tests and scripts of designers read them in.
+using Json = nlohmann::ordered_json;
+
+// `value` as JSON text on one line. Bytes that are not UTF-8 (a name from a
+// file system that allows any bytes) become U+FFFD, so the text stays valid.
+std::string jsonText(const Json& value);
+// The members of `object` as JSON text without its braces, for output
+// written piece by piece.
+std::string jsonMembers(const Json& object);
+// Whether `text` is valid UTF-8, as jsonText shows it unchanged.
+bool isUtf8(std::string_view text);
+// The note a JSON output carries for a name that is not UTF-8: `what`
+// names the field ("input", "file").
+std::string notUtf8Note(std::string_view what);
 
 } // namespace rutmire::cli
