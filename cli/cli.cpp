@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
-#include <iomanip>
 
 #include "command.h"
 
@@ -28,28 +27,6 @@ CLI::Validator decimalIn(uint64_t lowest, uint64_t highest)
             return std::string();
         },
         range, "DECIMAL");
-}
-
-void writeJsonString(std::ostream& out, std::string_view text)
-{
-    out << '"';
-    for (const char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        switch (c) {
-        case '"': out << "\\\""; break;
-        case '\\': out << "\\\\"; break;
-        case '\n': out << "\\n"; break;
-        case '\r': out << "\\r"; break;
-        case '\t': out << "\\t"; break;
-        default:
-            if (c < 0x20)
-                out << "\\u" << std::hex << std::setw(4) << std::setfill('0') << int(c) << std::dec
-                    << std::setfill(' ');
-            else
-                out << ch;
-        }
-    }
-    out << '"';
 }
 
 std::string jsonText(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }

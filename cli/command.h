@@ -32,9 +32,6 @@ Command addRenderCommand(CLI::App& app);
 // usage error naming the option.
 CLI::Validator decimalIn(uint64_t lowest, uint64_t highest);
 
-// Writes `text` as a JSON string literal, quotes included.
-void writeJsonString(std::ostream& out, std::string_view text);
-
 // JSON objects keep their keys in the order they are set, the order the
 // tests and scripts of designers read them in.
 using Json = nlohmann::ordered_json;

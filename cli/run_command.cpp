@@ -187,60 +187,91 @@ struct PictureReport {
     std::string error;
 };
 
-void printJson(std::ostream& out, TaskKind kind, const app::RunRequest& request, const app::RunResult& result,
-               const PictureReport* picture = nullptr)
+// How many of the sections a run wrote its report leaves out, and how many
+// of those it changed and passed through for being too short.
+struct UnlistedSections {
+    int64_t count = 0;
+    int64_t changed = 0;
+    int64_t tooShort = 0;
+};
+
+UnlistedSections unlistedSections(const app::RunResult& result)
 {
-    out << "{\"task\":";
-    writeJsonString(out, lowered(std::string(tasks::taskName(kind))));
-    out << ",\"input\":";
-    writeJsonString(out, request.inputName);
-    out << ",\"output\":";
-    writeJsonString(out, request.outputName);
-    out << ",\"seed\":" << *request.seed << ",\"status\":\"" << statusName(result.status) << "\"";
-    if (!result.message.empty()) {
-        out << ",\"message\":";
-        writeJsonString(out, result.message);
+    UnlistedSections rest;
+    rest.count = result.sectionCount - static_cast<int64_t>(result.sections.size());
+    rest.changed = result.changedSectionCount;
+    rest.tooShort = result.tooShortSectionCount;
+    for (const app::SectionReport& s : result.sections) {
+        rest.changed -= s.changed ? 1 : 0;
+        rest.tooShort -= s.tooShort ? 1 : 0;
     }
-    out << ",\"theatre\":";
-    if (result.theatre.empty())
-        out << "null";
-    else
-        writeJsonString(out, result.theatre);
-    out << ",\"titleWritten\":" << (result.titleWritten ? "true" : "false") << ",\"sections\":[";
-    for (size_t i = 0; i < result.sections.size(); ++i) {
-        const app::SectionReport& s = result.sections[i];
-        out << (i ? "," : "") << "{\"number\":" << s.number << ",\"type\":" << s.sectionType
-            << ",\"storedLength\":" << s.storedLength << ",\"changed\":" << (s.changed ? "true" : "false")
-            << ",\"tooShort\":" << (s.tooShort ? "true" : "false") << "}";
-    }
-    out << "],\"notes\":[";
-    for (size_t i = 0; i < result.notes.size(); ++i) {
-        out << (i ? "," : "");
-        writeJsonString(out, result.notes[i]);
-    }
-    out << "]";
-    if (picture) {
-        out << ",\"picture\":{\"file\":";
-        writeJsonString(out, picture->file);
-        if (picture->written) {
-            out << ",\"hexesChanged\":" << picture->changedHexes << ",\"changes\":{";
-            for (size_t i = 0; i < picture->changes.size(); ++i) {
-                out << (i ? "," : "");
-                writeJsonString(out, picture->changes[i].first);
-                out << ":" << picture->changes[i].second;
-            }
-            out << "}";
-        } else {
-            out << ",\"error\":";
-            writeJsonString(out, picture->error);
-        }
-        out << "}";
-    }
-    out << "}\n";
+    return rest;
 }
 
-void printSummary(std::ostream& out, TaskKind kind, const app::RunRequest& request, const app::RunResult& result,
-                  const PictureReport* picture)
+// The notes of a run: those gathered before it (the input's title file
+// unread), then the run's own.
+std::vector<std::string> allNotes(const std::vector<std::string>& before, const app::RunResult& result)
+{
+    std::vector<std::string> notes = before;
+    notes.insert(notes.end(), result.notes.begin(), result.notes.end());
+    return notes;
+}
+
+void printJson(std::ostream& out, TaskKind kind, const app::RunRequest& request, const app::RunResult& result,
+               const std::vector<std::string>& notes, const PictureReport* picture = nullptr)
+{
+    Json json{{"task", lowered(std::string(tasks::taskName(kind)))},
+              {"input", request.inputName},
+              {"output", request.outputName},
+              {"seed", *request.seed},
+              // Seeds above 2^53 lose digits as JavaScript numbers.
+              {"seedText", std::to_string(*request.seed)},
+              {"status", statusName(result.status)}};
+    if (!result.message.empty())
+        json["message"] = result.message;
+    json["theatre"] = result.theatre.empty() ? Json(nullptr) : Json(result.theatre);
+    json["titleWritten"] = result.titleWritten;
+    Json sections = Json::array();
+    for (const app::SectionReport& s : result.sections)
+        sections.push_back(Json{{"number", s.number},
+                                {"type", s.sectionType},
+                                {"storedLength", s.storedLength},
+                                {"changed", s.changed},
+                                {"tooShort", s.tooShort}});
+    json["sections"] = std::move(sections);
+    // "sections" lists the first app::MaxSectionReports of them.
+    json["sectionCount"] = result.sectionCount;
+    json["changedSectionCount"] = result.changedSectionCount;
+    json["tooShortSectionCount"] = result.tooShortSectionCount;
+    Json noteList = Json::array();
+    for (const auto& [what, name] : {std::pair<const char*, const std::string*>{"input", &request.inputName},
+                                     {"output", &request.outputName},
+                                     {"picture", picture ? &picture->file : nullptr}})
+        if (name && !isUtf8(*name))
+            noteList.push_back(notUtf8Note(what));
+    for (const std::string& note : notes)
+        noteList.push_back(note);
+    json["notes"] = std::move(noteList);
+    if (picture) {
+        Json report{{"file", picture->file}};
+        if (picture->written) {
+            report["hexesChanged"] = picture->changedHexes;
+            Json changes = Json::object();
+            for (const auto& [change, count] : picture->changes)
+                changes[change] = count;
+            report["changes"] = std::move(changes);
+        } else {
+            report["error"] = picture->error;
+        }
+        json["picture"] = std::move(report);
+    }
+    out << jsonText(json) << "\n";
+}
+
+// The summary on `out`; the notes go to `err` with the other things a
+// designer should read, so that the summary of a script stays as it is.
+void printSummary(std::ostream& out, std::ostream& err, TaskKind kind, const app::RunRequest& request,
+                  const app::RunResult& result, const std::vector<std::string>& notes, const PictureReport* picture)
 {
     out << tasks::taskName(kind) << ": " << request.inputName << " -> " << request.outputName << "\n";
     out << "seed: " << *request.seed << "\n";
@@ -254,9 +285,12 @@ void printSummary(std::ostream& out, TaskKind kind, const app::RunRequest& reque
                           s.changed ? "changed" : (s.tooShort ? "too short, copied" : "copied"));
             out << line;
         }
+        if (const UnlistedSections rest = unlistedSections(result); rest.count > 0)
+            out << "... and " << rest.count << " more sections: " << rest.changed << " changed, " << rest.tooShort
+                << " too short and copied, " << rest.count - rest.changed - rest.tooShort << " copied\n";
     }
-    for (const std::string& note : result.notes)
-        out << "note: " << note << "\n";
+    for (const std::string& note : notes)
+        err << "note: " << note << "\n";
     if (result.status == app::RunStatus::Done)
         out << (result.titleWritten ? "title file written\n" : "") << "done\n";
     if (picture && picture->written)
@@ -270,24 +304,43 @@ struct RunPlan {
     uint64_t seed = 0;
 };
 
-app::RunRequest requestFor(const RunArguments& args, const RunPlan& plan, const std::string& input,
-                           const std::string& output, uint64_t seed)
-{
+// A run's request, and the notes gathered while it was made.
+struct PreparedRun {
     app::RunRequest request;
+    std::vector<std::string> notes;
+};
+
+PreparedRun prepareRun(const RunArguments& args, const RunPlan& plan, const std::string& input,
+                       const std::string& output, uint64_t seed)
+{
+    PreparedRun run;
+    app::RunRequest& request = run.request;
     request.task = plan.kind;
     request.inputName = input;
     request.outputName = output;
     request.options = plan.options;
-    request.title = args.titleOption->count() > 0 ? args.title : mapfile::ReadTitleFile(platform::pathFromUtf8(input)).value_or("");
+    if (args.titleOption->count() > 0) {
+        request.title = args.title;
+    } else {
+        // A title file that is there but unread (a pipe, a folder) leaves the
+        // title empty, and the designer should know why.
+        std::string note;
+        request.title = mapfile::ReadTitleFile(platform::pathFromUtf8(input), &note).value_or("");
+        if (!note.empty())
+            run.notes.push_back(note);
+    }
     request.seed = seed;
-    return request;
+    return run;
 }
 
 std::string failureMessage(const app::RunRequest& request, const app::RunResult& result)
 {
-    if (result.status == app::RunStatus::Cancelled)
-        return request.outputName + " already exists; use --force to replace it";
-    return result.message;
+    if (result.status != app::RunStatus::Cancelled)
+        return result.message;
+    const std::vector<std::string>& names = result.existingNames;
+    if (names.size() >= 2)
+        return names[0] + " and " + names[1] + " already exist; use --force to replace them";
+    return (names.empty() ? request.outputName : names[0]) + " already exists; use --force to replace it";
 }
 
 // Draws what the run changed: its output compared with its input.
@@ -325,19 +378,27 @@ PictureReport drawRunPicture(const RunArguments& args, const RunPlan& plan, cons
 
 int executeOne(const RunArguments& args, const RunPlan& plan, std::ostream& out, std::ostream& err)
 {
-    const app::RunRequest request = requestFor(args, plan, args.maps[0], args.maps[1], plan.seed);
+    const PreparedRun prepared = prepareRun(args, plan, args.maps[0], args.maps[1], plan.seed);
+    const app::RunRequest& request = prepared.request;
+    const bool drawing = args.pictureOption && args.pictureOption->count() > 0;
     app::RunCallbacks callbacks;
     callbacks.confirmReplace = [&](const std::vector<std::string>&) { return args.force; };
     auto workspace = std::make_unique<app::Workspace>();
     const app::RunResult result = app::ProcessRun(*workspace, request, callbacks);
+    const std::vector<std::string> notes = allNotes(prepared.notes, result);
 
     std::optional<PictureReport> picture;
-    if (args.pictureOption && args.pictureOption->count() > 0 && result.status == app::RunStatus::Done)
+    if (drawing && result.status == app::RunStatus::Done)
         picture = drawRunPicture(args, plan, request);
-    if (args.json)
-        printJson(out, plan.kind, request, result, picture ? &*picture : nullptr);
-    else
-        printSummary(out, plan.kind, request, result, picture ? &*picture : nullptr);
+    if (args.json) {
+        app::RunResult reported = result;
+        reported.message = result.status == app::RunStatus::Done ? "" : failureMessage(request, result);
+        printJson(out, plan.kind, request, reported, notes, picture ? &*picture : nullptr);
+        for (const std::string& note : notes)
+            err << "note: " << note << "\n";
+    } else {
+        printSummary(out, err, plan.kind, request, result, notes, picture ? &*picture : nullptr);
+    }
     if (result.status != app::RunStatus::Done) {
         err << "run: " << failureMessage(request, result) << "\n";
         return ExitFailed;
@@ -408,6 +469,8 @@ std::string changedSections(const app::RunResult& result)
     for (const app::SectionReport& s : result.sections)
         if (s.changed)
             list += (list.empty() ? "" : ", ") + std::to_string(s.number) + " (type " + std::to_string(s.sectionType) + ")";
+    if (const int64_t more = unlistedSections(result).changed; more > 0)
+        list += " and " + std::to_string(more) + " more";
     return list.empty() ? "none" : list;
 }
 
@@ -444,8 +507,9 @@ int executeBatch(const RunArguments& args, const RunPlan& plan, std::ostream& ou
     for (size_t i = 0; i < total; ++i) {
         const std::string& input = args.maps[i];
         const std::filesystem::path name = platform::pathFromUtf8(input).filename();
-        const app::RunRequest request =
-            requestFor(args, plan, input, platform::utf8FromPath(folder / name), batchSeed(plan.seed, i));
+        const PreparedRun prepared =
+            prepareRun(args, plan, input, platform::utf8FromPath(folder / name), batchSeed(plan.seed, i));
+        const app::RunRequest& request = prepared.request;
         // Where letter case does not tell files apart, "A.DAT" and "a.dat"
         // would be one output.
         const std::string key = platform::FileSystemIgnoresCase ? lowered(platform::utf8FromPath(name))
@@ -459,12 +523,13 @@ int executeBatch(const RunArguments& args, const RunPlan& plan, std::ostream& ou
         } else {
             result = app::ProcessRun(*workspace, request, callbacks);
         }
+        const std::vector<std::string> notes = allNotes(prepared.notes, result);
         const bool done = result.status == app::RunStatus::Done;
         bar.clear();
         if (args.json) {
             app::RunResult reported = result;
             reported.message = done ? "" : failureMessage(request, result);
-            printJson(out, plan.kind, request, reported);
+            printJson(out, plan.kind, request, reported, notes);
         } else {
             char number[32];
             std::snprintf(number, sizeof number, "[%*zu/%zu] ", numberWidth, i + 1, total);
@@ -477,6 +542,8 @@ int executeBatch(const RunArguments& args, const RunPlan& plan, std::ostream& ou
             else
                 out << failureMessage(request, result) << "\n";
         }
+        for (const std::string& note : notes)
+            err << "note: " << input << ": " << note << "\n";
         if (!done) {
             ++failed;
             err << "run: " << input << ": " << failureMessage(request, result) << "\n";

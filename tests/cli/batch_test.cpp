@@ -146,7 +146,12 @@ TEST_F(Batch, ReplacesOnlyWithForceAndWritesEachNameOnce)
     const std::vector<std::string> lines = linesOf(out.str());
     ASSERT_EQ(lines.size(), 3u) << out.str();
     EXPECT_NE(lines[0].find("\"status\":\"cancelled\""), std::string::npos) << lines[0];
-    EXPECT_NE(lines[0].find("already exists; use --force"), std::string::npos) << lines[0];
+    // The map and its title file are both there from the first batch.
+    const std::string outMap = (folder / "out" / "map000.dat").string();
+    EXPECT_NE(lines[0].find(outMap + " and " + mapfile::TitleFileName(outMap) +
+                            " already exist; use --force to replace them"),
+              std::string::npos)
+        << lines[0];
     EXPECT_NE(lines[1].find("\"status\":\"done\""), std::string::npos) << lines[1];
     EXPECT_NE(lines[2].find("map 1 of the batch has the same name"), std::string::npos) << lines[2];
     EXPECT_EQ(bytesOf(folder / "out" / "map000.dat"), first);
