@@ -4,8 +4,12 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <filesystem>
 
+#include "app/run.h"
 #include "command.h"
+#include "platform/files.h"
+#include "platform/paths.h"
 
 namespace rutmire::cli {
 
@@ -50,6 +54,54 @@ bool isUtf8(std::string_view text)
 std::string notUtf8Note(std::string_view what)
 {
     return "the " + std::string(what) + " name is not valid UTF-8: its invalid bytes show as U+FFFD here";
+}
+
+bool isPngName(const std::string& name)
+{
+    if (name.size() < 4)
+        return false;
+    std::string end = name.substr(name.size() - 4);
+    for (char& c : end)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return end == ".png";
+}
+
+namespace {
+
+// The name and, where it is a symbolic link, every name the link leads to:
+// a link to a file not there yet (the title file a run is about to write)
+// shows as no file at all.
+std::vector<std::string> namesLeadingOn(const std::string& name)
+{
+    std::vector<std::string> names{name};
+    std::filesystem::path path = platform::pathFromUtf8(name);
+    std::error_code error;
+    // As many links in a row as Linux follows.
+    for (int hop = 0; hop < 40 && std::filesystem::is_symlink(std::filesystem::symlink_status(path, error)); ++hop) {
+        const std::filesystem::path target = std::filesystem::read_symlink(path, error);
+        if (error)
+            break;
+        path = target.is_absolute() ? target : path.parent_path() / target;
+        names.push_back(platform::utf8FromPath(path));
+    }
+    return names;
+}
+
+} // namespace
+
+std::optional<std::string> pictureRefusal(const std::string& picture, const std::vector<NamedFile>& files, bool force)
+{
+    for (const std::string& name : namesLeadingOn(picture))
+        for (const NamedFile& file : files)
+            if (app::namesSameFile(name, file.name))
+                return "the picture " + picture + " would replace the " + file.role + " " + file.name +
+                       "; name another picture";
+    const std::optional<platform::NameKind> kind = platform::nameKind(platform::pathFromUtf8(picture));
+    if (kind == platform::NameKind::Folder)
+        return "the picture " + picture + " is a folder, not a file";
+    if (kind && !force)
+        return "the picture " + picture + " already exists; use --force to replace it";
+    return std::nullopt;
 }
 
 namespace {

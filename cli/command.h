@@ -1,12 +1,14 @@
 // How each verb of the command-line tool plugs into the dispatcher, and what
-// the verbs share: decimal numbers and JSON output.
+// the verbs share: decimal numbers, JSON output and the checks on pictures.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
@@ -47,5 +49,21 @@ bool isUtf8(std::string_view text);
 // The note a JSON output carries for a name that is not UTF-8: `what`
 // names the field ("input", "file").
 std::string notUtf8Note(std::string_view what);
+
+// Whether `name` ends in ".png", any letter case.
+bool isPngName(const std::string& name);
+
+// A map or title file that a command reads or writes, and what it is to
+// the command ("input map", "title file of the map").
+struct NamedFile {
+    std::string role;
+    std::string name;
+};
+
+// Why a picture may not be written to `picture`, or nullopt: it is one of
+// `files` (by file identity: links, and letter case where the file system
+// ignores it), or a folder, or it exists and `force` is not given.
+std::optional<std::string> pictureRefusal(const std::string& picture, const std::vector<NamedFile>& files,
+                                          bool force);
 
 } // namespace rutmire::cli

@@ -381,6 +381,19 @@ int executeOne(const RunArguments& args, const RunPlan& plan, std::ostream& out,
     const PreparedRun prepared = prepareRun(args, plan, args.maps[0], args.maps[1], plan.seed);
     const app::RunRequest& request = prepared.request;
     const bool drawing = args.pictureOption && args.pictureOption->count() > 0;
+    // The picture never replaces a map or a title file of the run, and an
+    // existing picture only with --force: refused before the run writes
+    // anything.
+    if (drawing) {
+        const std::vector<NamedFile> files{{"input map", request.inputName},
+                                           {"title file of the input", mapfile::TitleFileName(request.inputName)},
+                                           {"output map", request.outputName},
+                                           {"title file of the output", mapfile::TitleFileName(request.outputName)}};
+        if (const auto refusal = pictureRefusal(args.picture, files, args.force)) {
+            err << "run: " << *refusal << "\n";
+            return ExitFailed;
+        }
+    }
     app::RunCallbacks callbacks;
     callbacks.confirmReplace = [&](const std::vector<std::string>&) { return args.force; };
     auto workspace = std::make_unique<app::Workspace>();
@@ -569,6 +582,10 @@ int execute(const RunArguments& args, std::ostream& out, std::ostream& err)
             << ": give INPUT OUTPUT, or --output-dir DIR and any number of inputs\n";
         return ExitUsage;
     }
+    if (!batch && args.pictureOption && args.pictureOption->count() > 0 && !isPngName(args.picture)) {
+        err << "run: the picture " << args.picture << " must be named *.png\n";
+        return ExitUsage;
+    }
     RunPlan plan{*kind, app::defaultTaskOptions(*kind)};
     if (const auto problem = applyOptions(args, *kind, plan.options)) {
         err << "run: " << *problem << "\n";
@@ -595,8 +612,8 @@ Command addRunCommand(CLI::App& app)
         "--output-dir", args->outputDir,
         "A batch: write each input into this folder under its own name, each with its own seed drawn from --seed");
 #ifdef RUTMIRE_HAVE_RENDER
-    args->pictureOption =
-        run->add_option("--picture", args->picture, "Also draw what the run changed as a PNG picture");
+    args->pictureOption = run->add_option("--picture", args->picture,
+                                          "Also draw what the run changed as a PNG picture (*.png)");
     args->scale = render::DefaultScale;
     run->add_option("--scale", args->scale,
                     "Pixels per hex column of the picture (" + std::to_string(render::MinScale) + ".." +
@@ -608,7 +625,7 @@ Command addRunCommand(CLI::App& app)
         run->add_option("--seed", args->seed,
                         "Seed of the random source (default: from the clock); a batch draws each map's seed from it")
             ->transform(decimalIn(0, std::numeric_limits<uint64_t>::max()));
-    run->add_flag("--force", args->force, "Replace an existing output");
+    run->add_flag("--force", args->force, "Replace an existing output, its title file and the picture");
     run->add_flag("--json", args->json, "Print the summary as one JSON object (a batch: one line per map)");
     args->chanceOption =
         run->add_option("--chance", args->chance, "Per cent of the eligible hexes (0..100)")->transform(decimalIn(0, 100));

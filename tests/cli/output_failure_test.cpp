@@ -49,7 +49,7 @@ TEST_F(OutputFailure, EveryVerbFailsWhenItsOutputCannotBeWritten)
         {"run --json", {"run", "daubster", sampleMap(), file("a.dat"), "--seed", "1", "--force", "--json"}},
         {"batch", {"run", "daubster", "--output-dir", file("batch"), sampleMap(), "--seed", "1", "--force"}},
 #ifdef RUTMIRE_HAVE_RENDER
-        {"render", {"render", sampleMap(), file("map.png")}},
+        {"render", {"render", sampleMap(), file("map.png"), "--force"}},
 #endif
         {"help", {"run", "--help"}},
     };
