@@ -26,6 +26,7 @@
 #include "command.h"
 #include "mapfile/scenario.h"
 #include "mapfile/title_file.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 #ifdef RUTMIRE_HAVE_RENDER
 #include "render/picture.h"
@@ -487,6 +488,49 @@ std::string changedSections(const app::RunResult& result)
     return list.empty() ? "none" : list;
 }
 
+// The files the maps of a batch write, so that no two maps write one file:
+// two inputs of one name from different folders, or "a.dat" and "a.v2",
+// which both have the title file a.cmt.
+class BatchNames {
+public:
+    struct Writer {
+        size_t map = 0;       // 1 for the first map of the batch; 0 for none
+        bool asMap = false;   // the name is that map's output, not its title file
+    };
+    Writer writer(const std::string& name) const
+    {
+        const auto at = m_writers.find(key(name));
+        return at == m_writers.end() ? Writer{} : at->second;
+    }
+    void claim(const std::string& name, Writer writer) { m_writers.emplace(key(name), writer); }
+
+private:
+    // Where letter case does not tell files apart, "A.DAT" and "a.dat" are one.
+    static std::string key(const std::string& name) { return platform::FileSystemIgnoresCase ? lowered(name) : name; }
+
+    std::map<std::string, Writer> m_writers;
+};
+
+// Why a map of a batch is not run at all, or nullopt.
+std::optional<std::string> batchRefusal(const app::RunRequest& request, const std::filesystem::path& name,
+                                        const BatchNames& names)
+{
+    const std::string& input = request.inputName;
+    if (platform::nameKind(platform::pathFromUtf8(input)) == platform::NameKind::Folder)
+        return input + " is a folder, not a map file";
+    if (name.empty())
+        return input + " names no file";
+    const BatchNames::Writer map = names.writer(request.outputName);
+    if (map.map != 0 && map.asMap)
+        return "map " + std::to_string(map.map) + " of the batch has the same name; " + request.outputName +
+               " is written once only";
+    for (const std::string& written : {request.outputName, mapfile::TitleFileName(request.outputName)})
+        if (const BatchNames::Writer earlier = names.writer(written); earlier.map != 0)
+            return "map " + std::to_string(earlier.map) + " of the batch writes " + written +
+                   " too; it is written once only";
+    return std::nullopt;
+}
+
 int executeBatch(const RunArguments& args, const RunPlan& plan, std::ostream& out, std::ostream& err)
 {
     if (args.pictureOption && args.pictureOption->count() > 0) {
@@ -512,9 +556,10 @@ int executeBatch(const RunArguments& args, const RunPlan& plan, std::ostream& ou
     app::RunCallbacks callbacks;
     callbacks.confirmReplace = [&](const std::vector<std::string>&) { return args.force; };
     // One workspace for the whole batch, as the window keeps one for all its
-    // runs; every run presets what it needs.
+    // runs; each map forgets what the maps before it left there (the climate
+    // of a map without a base layer), so that it comes out as it does alone.
     auto workspace = std::make_unique<app::Workspace>();
-    std::map<std::string, size_t> firstWithName;
+    BatchNames names;
     const int numberWidth = static_cast<int>(std::to_string(total).size());
     size_t failed = 0;
     for (size_t i = 0; i < total; ++i) {
@@ -523,18 +568,19 @@ int executeBatch(const RunArguments& args, const RunPlan& plan, std::ostream& ou
         const PreparedRun prepared =
             prepareRun(args, plan, input, platform::utf8FromPath(folder / name), batchSeed(plan.seed, i));
         const app::RunRequest& request = prepared.request;
-        // Where letter case does not tell files apart, "A.DAT" and "a.dat"
-        // would be one output.
-        const std::string key = platform::FileSystemIgnoresCase ? lowered(platform::utf8FromPath(name))
-                                                                : platform::utf8FromPath(name);
         app::RunResult result;
-        if (name.empty()) {
-            result.message = input + " names no file";
-        } else if (const auto [at, fresh] = firstWithName.emplace(key, i); !fresh) {
-            result.message = "map " + std::to_string(at->second + 1) + " of the batch has the same name; " +
-                             request.outputName + " is written once only";
+        if (const auto refusal = batchRefusal(request, name, names)) {
+            result.status = app::RunStatus::Refused;
+            result.message = *refusal;
         } else {
+            workspace->forgetEarlierMaps();
             result = app::ProcessRun(*workspace, request, callbacks);
+            // A map whose names were refused writes nothing, and takes no
+            // name from the maps after it.
+            if (result.status != app::RunStatus::Refused) {
+                names.claim(request.outputName, {i + 1, true});
+                names.claim(mapfile::TitleFileName(request.outputName), {i + 1, false});
+            }
         }
         const std::vector<std::string> notes = allNotes(prepared.notes, result);
         const bool done = result.status == app::RunStatus::Done;
