@@ -269,8 +269,8 @@ void printJson(std::ostream& out, TaskKind kind, const app::RunRequest& request,
     out << jsonText(json) << "\n";
 }
 
-// The summary on `out`; the notes go to `err` with the other things a
-// designer should read, so that the summary of a script stays as it is.
+// The summary on `out`, where scripts read it; the notes on `err`, with the
+// refusals and failures a designer reads there.
 void printSummary(std::ostream& out, std::ostream& err, TaskKind kind, const app::RunRequest& request,
                   const app::RunResult& result, const std::vector<std::string>& notes, const PictureReport* picture)
 {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <set>
 #include <sstream>
@@ -149,9 +151,8 @@ TEST_F(Batch, ReplacesOnlyWithForceAndWritesEachNameOnce)
     EXPECT_NE(lines[0].find("\"status\":\"cancelled\""), std::string::npos) << lines[0];
     // The map and its title file are both there from the first batch.
     const std::string outMap = (folder / "out" / "map000.dat").string();
-    EXPECT_NE(lines[0].find(outMap + " and " + mapfile::TitleFileName(outMap) +
-                            " already exist; use --force to replace them"),
-              std::string::npos)
+    EXPECT_EQ(nlohmann::json::parse(lines[0]).at("message"),
+              outMap + " and " + mapfile::TitleFileName(outMap) + " already exist; use --force to replace them")
         << lines[0];
     EXPECT_NE(lines[1].find("\"status\":\"done\""), std::string::npos) << lines[1];
     EXPECT_NE(lines[2].find("map 1 of the batch has the same name"), std::string::npos) << lines[2];

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -395,7 +397,7 @@ TEST_F(InspectFiles, PrintsExactlyThisListing)
     const CliResult json = inspect({path, "--json"});
     ASSERT_EQ(json.exitCode, ExitDone) << json.err;
     EXPECT_EQ(json.out,
-              "{\"file\":\"" + path + "\",\"size\":134,\"fileHeaderSize\":20,\"notes\":[],\"sections\":["
+              "{\"file\":" + nlohmann::json(path).dump() + ",\"size\":134,\"fileHeaderSize\":20,\"notes\":[],\"sections\":["
               "{\"section\":1,\"offset\":20,\"type\":2,\"name\":\"base layer\",\"storedLength\":4,\"packingFlag\":1,"
               "\"packed\":true,\"unpackedLength\":300},"
               "{\"section\":2,\"offset\":36,\"type\":8,\"name\":\"attributes\",\"storedLength\":40,\"packingFlag\":0,"
