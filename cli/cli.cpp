@@ -1,32 +1,130 @@
 #include "cli.h"
 
-#include <iomanip>
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <filesystem>
 
+#include "app/run.h"
 #include "command.h"
+#include "platform/files.h"
+#include "platform/paths.h"
 
 namespace rutmire::cli {
 
-void writeJsonString(std::ostream& out, std::string_view text)
+CLI::Validator decimalIn(uint64_t lowest, uint64_t highest)
 {
-    out << '"';
-    for (const char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        switch (c) {
-        case '"': out << "\\\""; break;
-        case '\\': out << "\\\\"; break;
-        case '\n': out << "\\n"; break;
-        case '\r': out << "\\r"; break;
-        case '\t': out << "\\t"; break;
-        default:
-            if (c < 0x20)
-                out << "\\u" << std::hex << std::setw(4) << std::setfill('0') << int(c) << std::dec
-                    << std::setfill(' ');
-            else
-                out << ch;
-        }
-    }
-    out << '"';
+    const std::string range = std::to_string(lowest) + ".." + std::to_string(highest);
+    return CLI::Validator(
+        [lowest, highest, range](std::string& text) -> std::string {
+            const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+            // "-1" is decimal too, only below every range here.
+            const std::string_view digits = std::string_view(text).substr(text.starts_with('-') ? 1 : 0);
+            if (digits.empty() || !std::all_of(digits.begin(), digits.end(), isDigit))
+                return "'" + text + "' is not a decimal number (" + range + ")";
+            uint64_t value = 0;
+            const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+            if (text.starts_with('-') || error != std::errc{} || value < lowest || value > highest)
+                return text + " is outside " + range;
+            text = std::to_string(value);
+            return std::string();
+        },
+        range, "DECIMAL");
 }
+
+std::string jsonText(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+std::string jsonMembers(const Json& object)
+{
+    const std::string text = jsonText(object);
+    return text.substr(1, text.size() - 2);
+}
+
+bool isUtf8(std::string_view text)
+{
+    try {
+        (void)Json(std::string(text)).dump();
+        return true;
+    } catch (const Json::type_error&) {
+        return false;
+    }
+}
+
+std::string notUtf8Note(std::string_view what)
+{
+    return "the " + std::string(what) + " name is not valid UTF-8: its invalid bytes show as U+FFFD here";
+}
+
+bool isPngName(const std::string& name)
+{
+    if (name.size() < 4)
+        return false;
+    std::string end = name.substr(name.size() - 4);
+    for (char& c : end)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return end == ".png";
+}
+
+namespace {
+
+// The name and, where it is a symbolic link, every name the link leads to:
+// a link to a file not there yet (the title file a run is about to write)
+// shows as no file at all.
+std::vector<std::string> namesLeadingOn(const std::string& name)
+{
+    std::vector<std::string> names{name};
+    std::filesystem::path path = platform::pathFromUtf8(name);
+    std::error_code error;
+    // As many links in a row as Linux follows.
+    for (int hop = 0; hop < 40 && std::filesystem::is_symlink(std::filesystem::symlink_status(path, error)); ++hop) {
+        const std::filesystem::path target = std::filesystem::read_symlink(path, error);
+        if (error)
+            break;
+        path = target.is_absolute() ? target : path.parent_path() / target;
+        names.push_back(platform::utf8FromPath(path));
+    }
+    return names;
+}
+
+} // namespace
+
+std::optional<std::string> pictureRefusal(const std::string& picture, const std::vector<NamedFile>& files, bool force)
+{
+    for (const std::string& name : namesLeadingOn(picture))
+        for (const NamedFile& file : files)
+            if (app::namesSameFile(name, file.name))
+                return "the picture " + picture + " would replace the " + file.role + " " + file.name +
+                       "; name another picture";
+    const std::optional<platform::NameKind> kind = platform::nameKind(platform::pathFromUtf8(picture));
+    if (kind == platform::NameKind::Folder)
+        return "the picture " + picture + " is a folder, not a file";
+    if (kind && !force)
+        return "the picture " + picture + " already exists; use --force to replace it";
+    return std::nullopt;
+}
+
+namespace {
+
+// The verb's own exit code, once what it printed has reached its place: a
+// full disk or a closed pipe makes the command fail, for a script must not
+// take a listing it never got for a good one.
+int finished(int code, std::ostream& out, std::ostream& err)
+{
+    errno = 0;
+    out.flush();
+    if (out)
+        return code;
+    // The system's cause is known when the flush itself failed; after an
+    // earlier failed write the stream makes no more calls.
+    const int cause = errno;
+    err << "rutmire-cli: the output could not be written" << (cause != 0 ? std::string(": ") + std::strerror(cause) : "")
+        << "\n";
+    return code == ExitDone ? ExitFailed : code;
+}
+
+} // namespace
 
 int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
 {
@@ -49,16 +147,16 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     try {
         app.parse(static_cast<int>(argv.size()), argv.data());
     } catch (const CLI::CallForHelp& e) {
-        return app.exit(e, out, err);
+        return finished(app.exit(e, out, err), out, err);
     } catch (const CLI::CallForAllHelp& e) {
-        return app.exit(e, out, err);
+        return finished(app.exit(e, out, err), out, err);
     } catch (const CLI::ParseError& e) {
         app.exit(e, out, err);
-        return ExitUsage;
+        return finished(ExitUsage, out, err);
     }
     for (const Command& command : commands)
         if (command.subcommand->parsed())
-            return command.run(out, err);
+            return finished(command.run(out, err), out, err);
     return ExitUsage;
 }
 

@@ -1,13 +1,15 @@
-// `rutmire-cli render MAP PICTURE [--compare BEFORE] [--scale N]`: a PNG
-// picture of a map, or of the hexes where MAP differs from an earlier map
-// BEFORE, marked by the kind of change and counted in the legend. Nothing is
-// written but the picture.
+// `rutmire-cli render MAP PICTURE [--compare BEFORE] [--scale N] [--force]`:
+// a PNG picture of a map, or of the hexes where MAP differs from an earlier
+// map BEFORE, marked by the kind of change and counted in the legend.
+// Nothing is written but the picture, and never over a map or a title file
+// the command reads, nor over an existing picture without --force.
 #include <filesystem>
 #include <memory>
 #include <string>
 
 #include "cli.h"
 #include "command.h"
+#include "mapfile/title_file.h"
 #include "platform/paths.h"
 #include "render/picture.h"
 
@@ -20,6 +22,7 @@ struct RenderArguments {
     std::string picture;
     std::string compare;
     int scale = render::DefaultScale;
+    bool force = false;
     CLI::Option* compareOption = nullptr;
 };
 
@@ -27,10 +30,25 @@ std::string fileName(const std::string& name) { return platform::utf8FromPath(pl
 
 int renderPicture(const RenderArguments& args, std::ostream& out, std::ostream& err)
 {
+    const bool comparing = args.compareOption->count() > 0;
+    if (!isPngName(args.picture)) {
+        err << "render: the picture " << args.picture << " must be named *.png\n";
+        return ExitUsage;
+    }
+    std::vector<NamedFile> read{{"map", args.map}, {"title file of the map", mapfile::TitleFileName(args.map)}};
+    if (comparing) {
+        read.push_back({"earlier map", args.compare});
+        read.push_back({"title file of the earlier map", mapfile::TitleFileName(args.compare)});
+    }
+    if (const auto refusal = pictureRefusal(args.picture, read, args.force)) {
+        err << "render: " << *refusal << "\n";
+        return ExitFailed;
+    }
+
     render::PictureOptions options;
     options.scale = args.scale;
     try {
-        if (args.compareOption->count() > 0) {
+        if (comparing) {
             options.title = fileName(args.compare) + " -> " + fileName(args.map);
             const render::MapComparison comparison =
                 render::SaveComparisonPicture(platform::pathFromUtf8(args.compare), platform::pathFromUtf8(args.map),
@@ -57,13 +75,14 @@ Command addRenderCommand(CLI::App& app)
     auto args = std::make_shared<RenderArguments>();
     CLI::App* render = app.add_subcommand("render", "Draw a map, or what differs from an earlier map, as a PNG picture");
     render->add_option("map", args->map, "The map to draw (.dat)")->required();
-    render->add_option("picture", args->picture, "The PNG file to write")->required();
+    render->add_option("picture", args->picture, "The PNG file to write (*.png)")->required();
     args->compareOption = render->add_option(
         "--compare", args->compare, "An earlier map (say, a run's input): mark each hex where MAP differs from it");
     render->add_option("--scale", args->scale, "Pixels per hex column (" + std::to_string(render::MinScale) + ".." +
                                                    std::to_string(render::MaxScale) + ", default " +
                                                    std::to_string(render::DefaultScale) + ")")
-        ->check(CLI::Range(render::MinScale, render::MaxScale));
+        ->transform(decimalIn(render::MinScale, render::MaxScale));
+    render->add_flag("--force", args->force, "Replace an existing picture");
 
     Command command;
     command.subcommand = render;

@@ -9,6 +9,7 @@
 #include <iostream>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -25,6 +26,7 @@
 #include "command.h"
 #include "mapfile/scenario.h"
 #include "mapfile/title_file.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 #ifdef RUTMIRE_HAVE_RENDER
 #include "render/picture.h"
@@ -186,60 +188,91 @@ struct PictureReport {
     std::string error;
 };
 
-void printJson(std::ostream& out, TaskKind kind, const app::RunRequest& request, const app::RunResult& result,
-               const PictureReport* picture = nullptr)
+// How many of the sections a run wrote its report leaves out, and how many
+// of those it changed and passed through for being too short.
+struct UnlistedSections {
+    int64_t count = 0;
+    int64_t changed = 0;
+    int64_t tooShort = 0;
+};
+
+UnlistedSections unlistedSections(const app::RunResult& result)
 {
-    out << "{\"task\":";
-    writeJsonString(out, lowered(std::string(tasks::taskName(kind))));
-    out << ",\"input\":";
-    writeJsonString(out, request.inputName);
-    out << ",\"output\":";
-    writeJsonString(out, request.outputName);
-    out << ",\"seed\":" << *request.seed << ",\"status\":\"" << statusName(result.status) << "\"";
-    if (!result.message.empty()) {
-        out << ",\"message\":";
-        writeJsonString(out, result.message);
+    UnlistedSections rest;
+    rest.count = result.sectionCount - static_cast<int64_t>(result.sections.size());
+    rest.changed = result.changedSectionCount;
+    rest.tooShort = result.tooShortSectionCount;
+    for (const app::SectionReport& s : result.sections) {
+        rest.changed -= s.changed ? 1 : 0;
+        rest.tooShort -= s.tooShort ? 1 : 0;
     }
-    out << ",\"theatre\":";
-    if (result.theatre.empty())
-        out << "null";
-    else
-        writeJsonString(out, result.theatre);
-    out << ",\"titleWritten\":" << (result.titleWritten ? "true" : "false") << ",\"sections\":[";
-    for (size_t i = 0; i < result.sections.size(); ++i) {
-        const app::SectionReport& s = result.sections[i];
-        out << (i ? "," : "") << "{\"number\":" << s.number << ",\"type\":" << s.sectionType
-            << ",\"storedLength\":" << s.storedLength << ",\"changed\":" << (s.changed ? "true" : "false")
-            << ",\"tooShort\":" << (s.tooShort ? "true" : "false") << "}";
-    }
-    out << "],\"notes\":[";
-    for (size_t i = 0; i < result.notes.size(); ++i) {
-        out << (i ? "," : "");
-        writeJsonString(out, result.notes[i]);
-    }
-    out << "]";
-    if (picture) {
-        out << ",\"picture\":{\"file\":";
-        writeJsonString(out, picture->file);
-        if (picture->written) {
-            out << ",\"hexesChanged\":" << picture->changedHexes << ",\"changes\":{";
-            for (size_t i = 0; i < picture->changes.size(); ++i) {
-                out << (i ? "," : "");
-                writeJsonString(out, picture->changes[i].first);
-                out << ":" << picture->changes[i].second;
-            }
-            out << "}";
-        } else {
-            out << ",\"error\":";
-            writeJsonString(out, picture->error);
-        }
-        out << "}";
-    }
-    out << "}\n";
+    return rest;
 }
 
-void printSummary(std::ostream& out, TaskKind kind, const app::RunRequest& request, const app::RunResult& result,
-                  const PictureReport* picture)
+// The notes of a run: those gathered before it (the input's title file
+// unread), then the run's own.
+std::vector<std::string> allNotes(const std::vector<std::string>& before, const app::RunResult& result)
+{
+    std::vector<std::string> notes = before;
+    notes.insert(notes.end(), result.notes.begin(), result.notes.end());
+    return notes;
+}
+
+void printJson(std::ostream& out, TaskKind kind, const app::RunRequest& request, const app::RunResult& result,
+               const std::vector<std::string>& notes, const PictureReport* picture = nullptr)
+{
+    Json json{{"task", lowered(std::string(tasks::taskName(kind)))},
+              {"input", request.inputName},
+              {"output", request.outputName},
+              {"seed", *request.seed},
+              // Seeds above 2^53 lose digits as JavaScript numbers.
+              {"seedText", std::to_string(*request.seed)},
+              {"status", statusName(result.status)}};
+    if (!result.message.empty())
+        json["message"] = result.message;
+    json["theatre"] = result.theatre.empty() ? Json(nullptr) : Json(result.theatre);
+    json["titleWritten"] = result.titleWritten;
+    Json sections = Json::array();
+    for (const app::SectionReport& s : result.sections)
+        sections.push_back(Json{{"number", s.number},
+                                {"type", s.sectionType},
+                                {"storedLength", s.storedLength},
+                                {"changed", s.changed},
+                                {"tooShort", s.tooShort}});
+    json["sections"] = std::move(sections);
+    // "sections" lists the first app::MaxSectionReports of them.
+    json["sectionCount"] = result.sectionCount;
+    json["changedSectionCount"] = result.changedSectionCount;
+    json["tooShortSectionCount"] = result.tooShortSectionCount;
+    Json noteList = Json::array();
+    for (const auto& [what, name] : {std::pair<const char*, const std::string*>{"input", &request.inputName},
+                                     {"output", &request.outputName},
+                                     {"picture", picture ? &picture->file : nullptr}})
+        if (name && !isUtf8(*name))
+            noteList.push_back(notUtf8Note(what));
+    for (const std::string& note : notes)
+        noteList.push_back(note);
+    json["notes"] = std::move(noteList);
+    if (picture) {
+        Json report{{"file", picture->file}};
+        if (picture->written) {
+            report["hexesChanged"] = picture->changedHexes;
+            Json changes = Json::object();
+            for (const auto& [change, count] : picture->changes)
+                changes[change] = count;
+            report["changes"] = std::move(changes);
+        } else {
+            report["error"] = picture->error;
+        }
+        json["picture"] = std::move(report);
+    }
+    out << jsonText(json) << "\n";
+}
+
+// The summary on `out`, where scripts read it; the notes on `err`, with the
+// refusals and failures a designer reads there.
+void printSummary(std::ostream& out, std::ostream& err, TaskKind kind, const app::RunRequest& request,
+                  const app::RunResult& result, const std::vector<std::string>& notes, const PictureReport* picture)
 {
     out << tasks::taskName(kind) << ": " << request.inputName << " -> " << request.outputName << "\n";
     out << "seed: " << *request.seed << "\n";
@@ -253,9 +286,12 @@ void printSummary(std::ostream& out, TaskKind kind, const app::RunRequest& reque
                           s.changed ? "changed" : (s.tooShort ? "too short, copied" : "copied"));
             out << line;
         }
+        if (const UnlistedSections rest = unlistedSections(result); rest.count > 0)
+            out << "... and " << rest.count << " more sections: " << rest.changed << " changed, " << rest.tooShort
+                << " too short and copied, " << rest.count - rest.changed - rest.tooShort << " copied\n";
     }
-    for (const std::string& note : result.notes)
-        out << "note: " << note << "\n";
+    for (const std::string& note : notes)
+        err << "note: " << note << "\n";
     if (result.status == app::RunStatus::Done)
         out << (result.titleWritten ? "title file written\n" : "") << "done\n";
     if (picture && picture->written)
@@ -269,24 +305,43 @@ struct RunPlan {
     uint64_t seed = 0;
 };
 
-app::RunRequest requestFor(const RunArguments& args, const RunPlan& plan, const std::string& input,
-                           const std::string& output, uint64_t seed)
-{
+// A run's request, and the notes gathered while it was made.
+struct PreparedRun {
     app::RunRequest request;
+    std::vector<std::string> notes;
+};
+
+PreparedRun prepareRun(const RunArguments& args, const RunPlan& plan, const std::string& input,
+                       const std::string& output, uint64_t seed)
+{
+    PreparedRun run;
+    app::RunRequest& request = run.request;
     request.task = plan.kind;
     request.inputName = input;
     request.outputName = output;
     request.options = plan.options;
-    request.title = args.titleOption->count() > 0 ? args.title : mapfile::ReadTitleFile(platform::pathFromUtf8(input)).value_or("");
+    if (args.titleOption->count() > 0) {
+        request.title = args.title;
+    } else {
+        // A title file that is there but unread (a pipe, a folder) leaves the
+        // title empty, and the designer should know why.
+        std::string note;
+        request.title = mapfile::ReadTitleFile(platform::pathFromUtf8(input), &note).value_or("");
+        if (!note.empty())
+            run.notes.push_back(note);
+    }
     request.seed = seed;
-    return request;
+    return run;
 }
 
 std::string failureMessage(const app::RunRequest& request, const app::RunResult& result)
 {
-    if (result.status == app::RunStatus::Cancelled)
-        return request.outputName + " already exists; use --force to replace it";
-    return result.message;
+    if (result.status != app::RunStatus::Cancelled)
+        return result.message;
+    const std::vector<std::string>& names = result.existingNames;
+    if (names.size() >= 2)
+        return names[0] + " and " + names[1] + " already exist; use --force to replace them";
+    return (names.empty() ? request.outputName : names[0]) + " already exists; use --force to replace it";
 }
 
 // Draws what the run changed: its output compared with its input.
@@ -324,19 +379,40 @@ PictureReport drawRunPicture(const RunArguments& args, const RunPlan& plan, cons
 
 int executeOne(const RunArguments& args, const RunPlan& plan, std::ostream& out, std::ostream& err)
 {
-    const app::RunRequest request = requestFor(args, plan, args.maps[0], args.maps[1], plan.seed);
+    const PreparedRun prepared = prepareRun(args, plan, args.maps[0], args.maps[1], plan.seed);
+    const app::RunRequest& request = prepared.request;
+    const bool drawing = args.pictureOption && args.pictureOption->count() > 0;
+    // The picture never replaces a map or a title file of the run, and an
+    // existing picture only with --force: refused before the run writes
+    // anything.
+    if (drawing) {
+        const std::vector<NamedFile> files{{"input map", request.inputName},
+                                           {"title file of the input", mapfile::TitleFileName(request.inputName)},
+                                           {"output map", request.outputName},
+                                           {"title file of the output", mapfile::TitleFileName(request.outputName)}};
+        if (const auto refusal = pictureRefusal(args.picture, files, args.force)) {
+            err << "run: " << *refusal << "\n";
+            return ExitFailed;
+        }
+    }
     app::RunCallbacks callbacks;
     callbacks.confirmReplace = [&](const std::vector<std::string>&) { return args.force; };
     auto workspace = std::make_unique<app::Workspace>();
     const app::RunResult result = app::ProcessRun(*workspace, request, callbacks);
+    const std::vector<std::string> notes = allNotes(prepared.notes, result);
 
     std::optional<PictureReport> picture;
-    if (args.pictureOption && args.pictureOption->count() > 0 && result.status == app::RunStatus::Done)
+    if (drawing && result.status == app::RunStatus::Done)
         picture = drawRunPicture(args, plan, request);
-    if (args.json)
-        printJson(out, plan.kind, request, result, picture ? &*picture : nullptr);
-    else
-        printSummary(out, plan.kind, request, result, picture ? &*picture : nullptr);
+    if (args.json) {
+        app::RunResult reported = result;
+        reported.message = result.status == app::RunStatus::Done ? "" : failureMessage(request, result);
+        printJson(out, plan.kind, request, reported, notes, picture ? &*picture : nullptr);
+        for (const std::string& note : notes)
+            err << "note: " << note << "\n";
+    } else {
+        printSummary(out, err, plan.kind, request, result, notes, picture ? &*picture : nullptr);
+    }
     if (result.status != app::RunStatus::Done) {
         err << "run: " << failureMessage(request, result) << "\n";
         return ExitFailed;
@@ -407,7 +483,52 @@ std::string changedSections(const app::RunResult& result)
     for (const app::SectionReport& s : result.sections)
         if (s.changed)
             list += (list.empty() ? "" : ", ") + std::to_string(s.number) + " (type " + std::to_string(s.sectionType) + ")";
+    if (const int64_t more = unlistedSections(result).changed; more > 0)
+        list += " and " + std::to_string(more) + " more";
     return list.empty() ? "none" : list;
+}
+
+// The files the maps of a batch write, so that no two maps write one file:
+// two inputs of one name from different folders, or "a.dat" and "a.v2",
+// which both have the title file a.cmt.
+class BatchNames {
+public:
+    struct Writer {
+        size_t map = 0;       // 1 for the first map of the batch; 0 for none
+        bool asMap = false;   // the name is that map's output, not its title file
+    };
+    Writer writer(const std::string& name) const
+    {
+        const auto at = m_writers.find(key(name));
+        return at == m_writers.end() ? Writer{} : at->second;
+    }
+    void claim(const std::string& name, Writer writer) { m_writers.emplace(key(name), writer); }
+
+private:
+    // Where letter case does not tell files apart, "A.DAT" and "a.dat" are one.
+    static std::string key(const std::string& name) { return platform::FileSystemIgnoresCase ? lowered(name) : name; }
+
+    std::map<std::string, Writer> m_writers;
+};
+
+// Why a map of a batch is not run at all, or nullopt.
+std::optional<std::string> batchRefusal(const app::RunRequest& request, const std::filesystem::path& name,
+                                        const BatchNames& names)
+{
+    const std::string& input = request.inputName;
+    if (platform::nameKind(platform::pathFromUtf8(input)) == platform::NameKind::Folder)
+        return input + " is a folder, not a map file";
+    if (name.empty())
+        return input + " names no file";
+    const BatchNames::Writer map = names.writer(request.outputName);
+    if (map.map != 0 && map.asMap)
+        return "map " + std::to_string(map.map) + " of the batch has the same name; " + request.outputName +
+               " is written once only";
+    for (const std::string& written : {request.outputName, mapfile::TitleFileName(request.outputName)})
+        if (const BatchNames::Writer earlier = names.writer(written); earlier.map != 0)
+            return "map " + std::to_string(earlier.map) + " of the batch writes " + written +
+                   " too; it is written once only";
+    return std::nullopt;
 }
 
 int executeBatch(const RunArguments& args, const RunPlan& plan, std::ostream& out, std::ostream& err)
@@ -435,35 +556,39 @@ int executeBatch(const RunArguments& args, const RunPlan& plan, std::ostream& ou
     app::RunCallbacks callbacks;
     callbacks.confirmReplace = [&](const std::vector<std::string>&) { return args.force; };
     // One workspace for the whole batch, as the window keeps one for all its
-    // runs; every run presets what it needs.
+    // runs; each map forgets what the maps before it left there (the climate
+    // of a map without a base layer), so that it comes out as it does alone.
     auto workspace = std::make_unique<app::Workspace>();
-    std::map<std::string, size_t> firstWithName;
+    BatchNames names;
     const int numberWidth = static_cast<int>(std::to_string(total).size());
     size_t failed = 0;
     for (size_t i = 0; i < total; ++i) {
         const std::string& input = args.maps[i];
         const std::filesystem::path name = platform::pathFromUtf8(input).filename();
-        const app::RunRequest request =
-            requestFor(args, plan, input, platform::utf8FromPath(folder / name), batchSeed(plan.seed, i));
-        // Where letter case does not tell files apart, "A.DAT" and "a.dat"
-        // would be one output.
-        const std::string key = platform::FileSystemIgnoresCase ? lowered(platform::utf8FromPath(name))
-                                                                : platform::utf8FromPath(name);
+        const PreparedRun prepared =
+            prepareRun(args, plan, input, platform::utf8FromPath(folder / name), batchSeed(plan.seed, i));
+        const app::RunRequest& request = prepared.request;
         app::RunResult result;
-        if (name.empty()) {
-            result.message = input + " names no file";
-        } else if (const auto [at, fresh] = firstWithName.emplace(key, i); !fresh) {
-            result.message = "map " + std::to_string(at->second + 1) + " of the batch has the same name; " +
-                             request.outputName + " is written once only";
+        if (const auto refusal = batchRefusal(request, name, names)) {
+            result.status = app::RunStatus::Refused;
+            result.message = *refusal;
         } else {
+            workspace->forgetEarlierMaps();
             result = app::ProcessRun(*workspace, request, callbacks);
+            // A map whose names were refused writes nothing, and takes no
+            // name from the maps after it.
+            if (result.status != app::RunStatus::Refused) {
+                names.claim(request.outputName, {i + 1, true});
+                names.claim(mapfile::TitleFileName(request.outputName), {i + 1, false});
+            }
         }
+        const std::vector<std::string> notes = allNotes(prepared.notes, result);
         const bool done = result.status == app::RunStatus::Done;
         bar.clear();
         if (args.json) {
             app::RunResult reported = result;
             reported.message = done ? "" : failureMessage(request, result);
-            printJson(out, plan.kind, request, reported);
+            printJson(out, plan.kind, request, reported, notes);
         } else {
             char number[32];
             std::snprintf(number, sizeof number, "[%*zu/%zu] ", numberWidth, i + 1, total);
@@ -476,6 +601,8 @@ int executeBatch(const RunArguments& args, const RunPlan& plan, std::ostream& ou
             else
                 out << failureMessage(request, result) << "\n";
         }
+        for (const std::string& note : notes)
+            err << "note: " << input << ": " << note << "\n";
         if (!done) {
             ++failed;
             err << "run: " << input << ": " << failureMessage(request, result) << "\n";
@@ -499,6 +626,10 @@ int execute(const RunArguments& args, std::ostream& out, std::ostream& err)
     if (!batch && args.maps.size() != 2) {
         err << "run: " << (args.maps.size() < 2 ? "an output map is needed" : "too many maps")
             << ": give INPUT OUTPUT, or --output-dir DIR and any number of inputs\n";
+        return ExitUsage;
+    }
+    if (!batch && args.pictureOption && args.pictureOption->count() > 0 && !isPngName(args.picture)) {
+        err << "run: the picture " << args.picture << " must be named *.png\n";
         return ExitUsage;
     }
     RunPlan plan{*kind, app::defaultTaskOptions(*kind)};
@@ -527,23 +658,27 @@ Command addRunCommand(CLI::App& app)
         "--output-dir", args->outputDir,
         "A batch: write each input into this folder under its own name, each with its own seed drawn from --seed");
 #ifdef RUTMIRE_HAVE_RENDER
-    args->pictureOption =
-        run->add_option("--picture", args->picture, "Also draw what the run changed as a PNG picture");
+    args->pictureOption = run->add_option("--picture", args->picture,
+                                          "Also draw what the run changed as a PNG picture (*.png)");
     args->scale = render::DefaultScale;
     run->add_option("--scale", args->scale,
                     "Pixels per hex column of the picture (" + std::to_string(render::MinScale) + ".." +
                         std::to_string(render::MaxScale) + ", default " + std::to_string(render::DefaultScale) + ")")
-        ->check(CLI::Range(render::MinScale, render::MaxScale));
+        ->transform(decimalIn(render::MinScale, render::MaxScale));
 #endif
     args->titleOption = run->add_option("--title", args->title, "Title of the new map (default: the input's title)");
-    args->seedOption = run->add_option("--seed", args->seed, "Seed of the random source (default: from the clock); a batch draws each map's seed from it");
-    run->add_flag("--force", args->force, "Replace an existing output");
+    args->seedOption =
+        run->add_option("--seed", args->seed,
+                        "Seed of the random source (default: from the clock); a batch draws each map's seed from it")
+            ->transform(decimalIn(0, std::numeric_limits<uint64_t>::max()));
+    run->add_flag("--force", args->force, "Replace an existing output, its title file and the picture");
     run->add_flag("--json", args->json, "Print the summary as one JSON object (a batch: one line per map)");
     args->chanceOption =
-        run->add_option("--chance", args->chance, "Per cent of the eligible hexes (0..100)")->check(CLI::Range(0, 100));
+        run->add_option("--chance", args->chance, "Per cent of the eligible hexes (0..100)")->transform(decimalIn(0, 100));
     args->groupingOption = run->add_option("--grouping", args->grouping, "1 many small patches .. 4 few large ones")
-                               ->check(CLI::Range(1, 4));
-    args->densityOption = run->add_option("--density", args->density, "Density (0..100)")->check(CLI::Range(0, 100));
+                               ->transform(decimalIn(1, 4));
+    args->densityOption =
+        run->add_option("--density", args->density, "Density (0..100)")->transform(decimalIn(0, 100));
     args->strictOption = run->add_flag("--strict,!--no-strict", args->strict, "Disallow single hex groups");
     args->windOption = run->add_option("--wind", args->wind, "Wind from: W, NW, NE, E, SE or SW")
                            ->check(CLI::IsMember({"W", "NW", "NE", "E", "SE", "SW"}));

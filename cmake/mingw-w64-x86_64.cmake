@@ -7,7 +7,8 @@
 # The window needs a Windows Qt and the map pictures need Cairo, neither of
 # which Debian ships for Windows, so both are off here, and so are the
 # benchmarks. GoogleTest is built from Debian's sources in
-# /usr/src/googletest; CLI11 is header-only and comes from /usr/include/CLI.
+# /usr/src/googletest; CLI11 and nlohmann-json are header-only and come from
+# /usr/include/CLI and /usr/include/nlohmann.
 # Tests run under Wine: ctest uses wine64 as the emulator, with a Wine prefix
 # inside the build folder.
 
@@ -42,6 +43,7 @@ set(RUTMIRE_GTEST_FROM_SOURCE ON CACHE BOOL "Build GoogleTest from its sources")
 # CLI11's own package file points at /usr/include, which must not reach the
 # cross compiler (it would find the build machine's C library there).
 set(CLI11_DIR ${CMAKE_CURRENT_LIST_DIR}/cross-cli11 CACHE PATH "CLI11 for the cross build")
+set(nlohmann_json_DIR ${CMAKE_CURRENT_LIST_DIR}/cross-nlohmann_json CACHE PATH "nlohmann-json for the cross build")
 
 # Test discovery would run each test executable at build time; list the tests
 # when ctest starts instead, so a build needs no Wine.

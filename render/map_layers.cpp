@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cassert>
-#include <fstream>
 #include <memory>
 #include <stdexcept>
 
 #include "mapfile/container.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 
 namespace rutmire::render {
@@ -83,14 +83,15 @@ MapLayers ReadMapLayers(std::istream& in)
 
 MapLayers ReadMapLayers(const std::filesystem::path& file)
 {
-    std::error_code error;
-    if (std::filesystem::is_directory(file, error))
-        throw std::runtime_error(platform::utf8FromPath(file) + " is a folder, not a map file");
-    std::ifstream in(file, std::ios::binary);
-    if (!in.is_open())
-        throw std::runtime_error("cannot open " + platform::utf8FromPath(file));
+    // Regular files only: a FIFO or a device would block the read or never end.
+    std::unique_ptr<std::istream> in;
     try {
-        return ReadMapLayers(in);
+        in = platform::openRegularFile(file);
+    } catch (const platform::FileError& e) {
+        throw std::runtime_error("cannot open " + platform::utf8FromPath(file) + ": " + e.what());
+    }
+    try {
+        return ReadMapLayers(*in);
     } catch (const mapfile::MapFileError& e) {
         throw mapfile::MapFileError(platform::utf8FromPath(file) + " is damaged: " + e.what());
     } catch (const std::ios_base::failure& e) {

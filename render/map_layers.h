@@ -61,7 +61,8 @@ private:
 MapLayers ReadMapLayers(std::istream& in);
 // As above for a file, with messages that name it ("a.dat is damaged:
 // section 3 at offset 96104: ..."): throws mapfile::MapFileError for a
-// damaged map and std::runtime_error when it cannot be opened or read.
+// damaged map and std::runtime_error when it cannot be opened or read. Only
+// a regular file is read; a folder, a pipe or a device is refused at once.
 MapLayers ReadMapLayers(const std::filesystem::path& file);
 
 } // namespace rutmire::render

@@ -7,16 +7,14 @@
 #include "picture.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <numbers>
-#include <random>
+#include <ostream>
 #include <stdexcept>
-#include <system_error>
 #include <utility>
 
+#include "platform/files.h"
 #include "platform/paths.h"
 
 namespace rutmire::render {
@@ -335,31 +333,25 @@ Picture drawComparison(const MapLayers& after, const MapComparison& comparison, 
 
 void savePng(const Picture& picture, const std::filesystem::path& file)
 {
-    const std::vector<uint8_t> bytes = picture.pngBytes();
-    std::random_device device;
-    std::filesystem::path temporary;
-    std::error_code error;
-    do {
-        temporary = file;
-        temporary += "." + std::to_string(device() % 100000) + ".tmp";
-    } while (std::filesystem::exists(temporary, error));
-
-    auto fail = [&](const std::string& reason) {
-        std::filesystem::remove(temporary, error);
-        throw std::runtime_error("cannot write " + platform::utf8FromPath(file) + ": " + reason);
+    const auto fail = [&](const std::string& reason) {
+        return std::runtime_error("cannot write " + platform::utf8FromPath(file) + ": " + reason);
     };
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out.is_open())
-            fail(std::strerror(errno));
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out)
-            fail("the file could not be written completely");
+    try {
+        platform::ReplacementFile png(file);
+        const auto append = [](void* closure, const unsigned char* data, unsigned int length) {
+            std::ostream& out = *static_cast<std::ostream*>(closure);
+            out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(length));
+            return out ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+        };
+        const cairo_status_t status = cairo_surface_write_to_png_stream(picture.surface(), append, &png.stream());
+        if (status == CAIRO_STATUS_WRITE_ERROR)
+            png.close(); // throws the system's cause of the failed write
+        if (status != CAIRO_STATUS_SUCCESS)
+            throw fail(std::string("cannot encode the picture: ") + cairo_status_to_string(status));
+        png.commit();
+    } catch (const platform::FileError& e) {
+        throw fail(e.what());
     }
-    std::filesystem::rename(temporary, file, error);
-    if (error)
-        fail(error.message());
 }
 
 void SaveMapPicture(const std::filesystem::path& map, const std::filesystem::path& picture,

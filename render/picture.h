@@ -74,9 +74,10 @@ Picture drawMap(const MapLayers& map, const PictureOptions& options);
 // colour of its mark's kind, and a legend of the kinds with their counts.
 Picture drawComparison(const MapLayers& after, const MapComparison& comparison, const PictureOptions& options);
 
-// Writes the picture as a PNG under a temporary name beside `file` and
-// renames it over `file` once complete. Throws std::runtime_error naming the
-// file and the reason; an old file stays as it was.
+// Writes the picture as a PNG under a temporary name of its own beside
+// `file` (platform::ReplacementFile) and renames it over `file` once
+// complete. Throws std::runtime_error naming the file and the system's
+// reason; an old file stays as it was and no temporary file is left.
 void savePng(const Picture& picture, const std::filesystem::path& file);
 
 // Reads the map, draws it and saves the picture. Throws

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <set>
 #include <sstream>
@@ -7,6 +9,7 @@
 #include "cli_runner.h"
 #include "mapfile/title_file.h"
 #include "mapgen/map_generator.h"
+#include "platform/paths.h"
 
 namespace rutmire::cli {
 namespace {
@@ -146,13 +149,137 @@ TEST_F(Batch, ReplacesOnlyWithForceAndWritesEachNameOnce)
     const std::vector<std::string> lines = linesOf(out.str());
     ASSERT_EQ(lines.size(), 3u) << out.str();
     EXPECT_NE(lines[0].find("\"status\":\"cancelled\""), std::string::npos) << lines[0];
-    EXPECT_NE(lines[0].find("already exists; use --force"), std::string::npos) << lines[0];
+    // The map and its title file are both there from the first batch.
+    const std::string outMap = (folder / "out" / "map000.dat").string();
+    EXPECT_EQ(nlohmann::json::parse(lines[0]).at("message"),
+              outMap + " and " + mapfile::TitleFileName(outMap) + " already exist; use --force to replace them")
+        << lines[0];
     EXPECT_NE(lines[1].find("\"status\":\"done\""), std::string::npos) << lines[1];
     EXPECT_NE(lines[2].find("map 1 of the batch has the same name"), std::string::npos) << lines[2];
     EXPECT_EQ(bytesOf(folder / "out" / "map000.dat"), first);
 
     EXPECT_EQ(batch("hazemaker", "out", {inputs[0]}, {"--seed", "2", "--force"}), ExitDone) << err.str();
     EXPECT_NE(bytesOf(folder / "out" / "map000.dat"), first);
+}
+
+// A map is run in a batch exactly as alone: a map without a base layer
+// takes the climate a fresh run starts with, not the one the map before it
+// in the batch left behind.
+TEST_F(Batch, EveryMapComesOutAsItDoesAlone)
+{
+    std::filesystem::create_directories(folder / "in");
+    struct Map {
+        const char* name;
+        mapgen::Climate climate;
+        bool baseLayer;
+    };
+    const Map maps[] = {
+        {"winter.dat", mapgen::Climate::Winter, true},
+        {"no-base-1.dat", mapgen::Climate::Summer, false},
+        {"desert.dat", mapgen::Climate::Desert, true},
+        {"no-base-2.dat", mapgen::Climate::Jungle, false},
+        {"jungle.dat", mapgen::Climate::Jungle, true},
+        {"no-base-3.dat", mapgen::Climate::Winter, false},
+    };
+    std::vector<std::string> inputs;
+    for (const Map& map : maps) {
+        mapgen::MapGenOptions options;
+        options.seed = 77;
+        options.climate = map.climate;
+        mapgen::GeneratedMap generated = mapgen::GenerateMapSections(options);
+        if (!map.baseLayer)
+            std::erase_if(generated.sections, [](const mapgen::GeneratedSection& s) { return s.sectionType == 2; });
+        inputs.push_back((folder / "in" / map.name).string());
+        mapgen::writeFileSafely(inputs.back(), generated.fileBytes());
+    }
+    const std::vector<std::vector<std::string>> runs{
+        {"sylvanwright", "--add", "--remove", "--chance", "60"},
+        {"morassifier", "--chance", "70"},
+    };
+    for (const std::vector<std::string>& options : runs) {
+        const std::string& task = options[0];
+        SCOPED_TRACE(task);
+        const std::vector<std::string> more(options.begin() + 1, options.end());
+        std::vector<std::string> withSeed = more;
+        withSeed.insert(withSeed.end(), {"--seed", "11"});
+        ASSERT_EQ(batch(task, task, inputs, withSeed), ExitDone) << err.str();
+        const std::vector<std::string> lines = linesOf(out.str());
+        ASSERT_EQ(lines.size(), inputs.size() + 2) << out.str();
+        for (size_t i = 0; i < inputs.size(); ++i) {
+            SCOPED_TRACE(maps[i].name);
+            std::vector<std::string> alone{"run", task, inputs[i], file("alone.dat"), "--force", "--seed",
+                                           seedOf(lines[i + 1])};
+            alone.insert(alone.end(), more.begin(), more.end());
+            ASSERT_EQ(cli(alone), ExitDone) << err.str();
+            const std::vector<uint8_t> written = bytesOf(folder / task / maps[i].name);
+            EXPECT_EQ(written, bytesOf(file("alone.dat")));
+            EXPECT_NE(written, bytesOf(inputs[i])) << "the run changed the map";
+        }
+    }
+}
+
+// Two maps of a batch never write one file: not one map name, and not one
+// title file ("a.dat" and "a.v2" both have a.cmt, and so has an input named
+// "a.cmt"). The later map is refused and named; the batch goes on.
+TEST_F(Batch, TwoMapsNeverWriteOneFile)
+{
+    const std::string sample = testing::sampleMap();
+    for (const char* folderName : {"one", "two", "three"})
+        std::filesystem::create_directories(folder / folderName);
+    // Names apart only in letter case lie in different folders: where the
+    // file system ignores case, one folder cannot hold both.
+    for (const char* name : {"one/a.dat", "two/a.dat", "two/a.v2", "one/b.cmt", "two/b.dat", "one/c.dat",
+                             "two/C.DAT", "one/d.dat", "three/D.v2"})
+        std::filesystem::copy_file(sample, folder / name);
+    std::filesystem::create_directories(folder / "maps.dat");
+    struct Case {
+        const char* what;
+        std::vector<std::string> inputs;
+        std::vector<std::string> says; // per map: "" for done, else part of its refusal
+    };
+    const auto written = [&](const char* name) { return (folder / "out" / name).string(); };
+    const std::string sameName = "map 1 of the batch has the same name";
+    const std::vector<Case> cases{
+        {"one name from two folders", {file("one/a.dat"), file("two/a.dat")}, {"", sameName}},
+        {"one title file from two names", {file("one/a.dat"), file("two/a.v2")},
+         {"", "map 1 of the batch writes " + written("a.cmt") + " too; it is written once only"}},
+        {"a map named as the title file of an earlier one", {file("two/b.dat"), file("one/b.cmt")},
+         {"", "map 1 of the batch writes " + written("b.cmt") + " too"}},
+        {"a map named as a title file", {file("one/b.cmt"), file("two/b.dat")},
+         {"cannot be a title file", ""}},
+        {"names apart only in letter case", {file("one/c.dat"), file("two/C.DAT")},
+         {"", platform::FileSystemIgnoresCase ? sameName : ""}},
+        {"title files apart only in letter case", {file("one/d.dat"), file("three/D.v2")},
+         {"", platform::FileSystemIgnoresCase ? "map 1 of the batch writes" : ""}},
+        {"a folder", {file("maps.dat"), file("maps.dat") + "/", file("one/a.dat")},
+         {file("maps.dat") + " is a folder, not a map file", file("maps.dat") + "/ is a folder, not a map file", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(folder / "out");
+        const size_t refused = static_cast<size_t>(std::count_if(c.says.begin(), c.says.end(), [](const std::string& s) { return !s.empty(); }));
+        EXPECT_EQ(batch("daubster", "out", c.inputs, {"--seed", "8"}), refused == 0 ? ExitDone : ExitFailed);
+        const std::vector<std::string> lines = linesOf(out.str());
+        const std::string errors = err.str();
+        ASSERT_EQ(lines.size(), c.inputs.size() + 2) << out.str();
+        for (size_t i = 0; i < c.inputs.size(); ++i) {
+            const std::string& line = lines[i + 1];
+            if (c.says[i].empty()) {
+                EXPECT_NE(line.find("done    " + c.inputs[i]), std::string::npos) << line;
+            } else {
+                EXPECT_NE(line.find("failed  " + c.inputs[i]), std::string::npos) << line;
+                EXPECT_NE(line.find(c.says[i]), std::string::npos) << line;
+                EXPECT_NE(errors.find("run: " + c.inputs[i] + ": "), std::string::npos) << errors;
+                EXPECT_NE(errors.find(c.says[i]), std::string::npos) << errors;
+            }
+        }
+        EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), static_cast<std::ptrdiff_t>(refused)) << errors;
+        EXPECT_EQ(lines.back(), std::to_string(c.inputs.size() - refused) + " done, " + std::to_string(refused) +
+                                    " failed");
+    }
+    // The first map's title file is the one written.
+    EXPECT_TRUE(std::filesystem::exists(folder / "out" / "a.dat"));
+    EXPECT_EQ(bytesOf(folder / "one" / "a.dat"), bytesOf(sample)) << "no input is ever written";
 }
 
 TEST_F(Batch, UsageErrors)

@@ -3,16 +3,25 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
+
 #include "cli/cli.h"
 #include "mapfile/container.h"
 #include "mapgen/map_generator.h"
+#include "platform/files.h"
 
 namespace rutmire::cli {
 namespace {
@@ -339,11 +348,65 @@ TEST_F(InspectFiles, RefusesFilesItCannotOpen)
     const CliResult result = inspect({missing});
     EXPECT_EQ(result.exitCode, ExitFailed);
     EXPECT_EQ(result.out, "");
-    EXPECT_NE(result.err.find("cannot open " + missing), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("cannot open " + missing + ": " + std::strerror(ENOENT)), std::string::npos)
+        << result.err;
 
     const CliResult folderResult = inspect({folder().string()});
     EXPECT_EQ(folderResult.exitCode, ExitFailed);
-    EXPECT_NE(folderResult.err.find(folder().string()), std::string::npos) << folderResult.err;
+    EXPECT_NE(folderResult.err.find(folder().string() + " is a folder, not a map file"), std::string::npos)
+        << folderResult.err;
+}
+
+#if !defined(_WIN32)
+// Opening a pipe for reading waits for a writer; it is refused at once.
+TEST_F(InspectFiles, RefusesAPipeAtOnce)
+{
+    const std::string pipe = (folder() / "pipe.dat").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const CliResult result = inspect({pipe});
+    EXPECT_EQ(result.exitCode, ExitFailed);
+    EXPECT_EQ(result.err, "inspect: cannot open " + pipe + ": " + platform::NotRegularCause + "\n");
+}
+#endif
+
+// The listing is printed while the file is read a second time; it is the
+// same text, column widths and all, as one made from every section at once.
+TEST_F(InspectFiles, PrintsExactlyThisListing)
+{
+    mapgen::MapBuilder builder;
+    builder.addSection(2, Bytes(300, 9), 1)
+        .addSection(8, Bytes(40, 0))
+        .addSection(1234567, Bytes(3, 1), 6)
+        .addSection(29, Bytes(12, 2), 2)
+        .appendBytes(Bytes(7, 0xEE));
+    const std::string path = write("small.dat", builder);
+
+    const CliResult table = inspect({path});
+    ASSERT_EQ(table.exitCode, ExitDone) << table.err;
+    EXPECT_EQ(table.out, path + ": 134 bytes, 4 sections\n"
+                                "file header: 20 bytes at offset 0\n"
+                                "\n"
+                                "section  offset     type  name        stored  packing     unpacked\n"
+                                "      1      20        2  base layer       4  1 (packed)       300\n"
+                                "      2      36        8  attributes      40  0                 40\n"
+                                "      3      88  1234567                   3  6                  3\n"
+                                "      4     103       29  hex codes       12  2                 12\n"
+                                "\n"
+                                "bytes not read after the last section: 7 (offset 127 to 133)\n");
+
+    const CliResult json = inspect({path, "--json"});
+    ASSERT_EQ(json.exitCode, ExitDone) << json.err;
+    EXPECT_EQ(json.out,
+              "{\"file\":" + nlohmann::json(path).dump() + ",\"size\":134,\"fileHeaderSize\":20,\"notes\":[],\"sections\":["
+              "{\"section\":1,\"offset\":20,\"type\":2,\"name\":\"base layer\",\"storedLength\":4,\"packingFlag\":1,"
+              "\"packed\":true,\"unpackedLength\":300},"
+              "{\"section\":2,\"offset\":36,\"type\":8,\"name\":\"attributes\",\"storedLength\":40,\"packingFlag\":0,"
+              "\"packed\":false,\"unpackedLength\":40},"
+              "{\"section\":3,\"offset\":88,\"type\":1234567,\"name\":\"\",\"storedLength\":3,\"packingFlag\":6,"
+              "\"packed\":false,\"unpackedLength\":3},"
+              "{\"section\":4,\"offset\":103,\"type\":29,\"name\":\"hex codes\",\"storedLength\":12,\"packingFlag\":2,"
+              "\"packed\":false,\"unpackedLength\":12}],"
+              "\"endOffset\":127,\"bytesNotRead\":7}\n");
 }
 
 TEST(Inspect, WantsAFileName)

@@ -3,9 +3,12 @@
 #include <cairo.h>
 
 #include <cstring>
+#include <map>
 #include <memory>
 
 #include "cli_runner.h"
+#include "mapfile/title_file.h"
+#include "platform/paths.h"
 #include "render/hex_geometry.h"
 #include "render/hex_look.h"
 #include "render/map_comparison.h"
@@ -137,6 +140,133 @@ TEST_F(RenderVerb, ARunDrawsItsChangesWithPicture)
     // No picture of a run that failed.
     EXPECT_EQ(cli({"run", "daubster", file("missing.dat"), file("x.dat"), "--picture", file("x.png")}), ExitFailed);
     EXPECT_FALSE(std::filesystem::exists(file("x.png")));
+}
+
+// A picture is written over nothing the command reads or writes: not the
+// maps, not their title files, whatever name leads there (a hard or a
+// symbolic link, letter case where the file system ignores it); and over an
+// existing picture only with --force. Each refusal comes before anything is
+// written, a run's map included.
+TEST_F(RenderVerb, APictureNeverReplacesAMapATitleFileOrAnotherPictureUnasked)
+{
+    const std::filesystem::path sample = sampleMap();
+    std::filesystem::copy_file(sample, file("in.dat"));
+    std::filesystem::copy_file(mapfile::TitleFileName(sample.string()), file("in.cmt"));
+    std::filesystem::copy_file(sample, file("before.dat"));
+    std::filesystem::copy_file(mapfile::TitleFileName(sample.string()), file("before.cmt"));
+    std::filesystem::copy_file(sample, file("Map.png")); // a map, whatever its name says
+    testing::writeBytes(file("old.png"), {'o', 'l', 'd'}, 3);
+    std::filesystem::create_directory(file("folder.png"));
+    std::filesystem::create_hard_link(file("in.dat"), file("in-link.png"));
+    std::filesystem::create_hard_link(file("in.cmt"), file("title-link.png"));
+    std::filesystem::create_hard_link(file("before.dat"), file("before-link.png"));
+    std::filesystem::create_hard_link(file("before.cmt"), file("before-title-link.png"));
+    // Leads to the title file a run of out5.dat is about to write.
+    std::filesystem::create_symlink(file("out5.cmt"), file("out-title-link.png"));
+    std::filesystem::create_symlink(file("in.dat"), file("in-symlink.png"));
+    const std::vector<std::string> kept{"in.dat", "in.cmt", "before.dat", "before.cmt", "Map.png", "old.png"};
+    std::map<std::string, std::vector<uint8_t>> bytesBefore;
+    for (const std::string& name : kept)
+        bytesBefore[name] = bytesOf(file(name));
+
+    const int caseFolded = platform::FileSystemIgnoresCase ? ExitFailed : ExitDone;
+    auto run = [&](const std::string& output, const std::string& picture, std::vector<std::string> more = {}) {
+        std::vector<std::string> args{"run", "daubster", file("in.dat"), file(output), "--seed", "1", "--picture", file(picture)};
+        args.insert(args.end(), more.begin(), more.end());
+        return args;
+    };
+    auto draw = [&](const std::string& picture, std::vector<std::string> more = {}) {
+        std::vector<std::string> args{"render", file("in.dat"), file(picture)};
+        args.insert(args.end(), more.begin(), more.end());
+        return args;
+    };
+    const std::vector<std::string> compare{"--compare", file("before.dat")};
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        int exit;
+        std::string says;       // on stderr
+        std::string notWritten; // a run's output that must not appear
+    };
+    const Case cases[] = {
+        // Names that are no PNG picture: usage errors, before anything else.
+        {"run: the input as picture", run("out1.dat", "in.dat"), ExitUsage, "must be named *.png", "out1.dat"},
+        {"run: the output as picture", run("out1.dat", "out1.dat"), ExitUsage, "must be named *.png", "out1.dat"},
+        {"run: the input's title file", run("out1.dat", "in.cmt"), ExitUsage, "must be named *.png", "out1.dat"},
+        {"run: no extension", run("out1.dat", "picture"), ExitUsage, "must be named *.png", "out1.dat"},
+        {"render: the map as picture", draw("in.dat"), ExitUsage, "must be named *.png", ""},
+        {"render: the earlier map", draw("before.dat", compare), ExitUsage, "must be named *.png", ""},
+        {"render: .png inside the name", draw("in.png.dat"), ExitUsage, "must be named *.png", ""},
+        // Names of files the command reads or writes.
+        {"run: a map named .png as input and picture",
+         {"run", "daubster", file("Map.png"), file("out2.dat"), "--seed", "1", "--picture", file("Map.png"), "--force"},
+         ExitFailed, "would replace the input map", "out2.dat"},
+        {"run: the output named .png", run("new.png", "new.png", {"--force"}), ExitFailed,
+         "would replace the output map", "new.png"},
+        {"run: a hard link to the input", run("out3.dat", "in-link.png", {"--force"}), ExitFailed,
+         "would replace the input map", "out3.dat"},
+        {"run: a symbolic link to the input", run("out3.dat", "in-symlink.png", {"--force"}), ExitFailed,
+         "would replace the input map", "out3.dat"},
+        {"run: a link to the input's title file", run("out4.dat", "title-link.png", {"--force"}), ExitFailed,
+         "would replace the title file of the input", "out4.dat"},
+        {"run: a link to the output's title file", run("out5.dat", "out-title-link.png", {"--force"}), ExitFailed,
+         "would replace the title file of the output", "out5.dat"},
+        {"render: the map named .png", {"render", file("Map.png"), file("Map.png"), "--force"}, ExitFailed,
+         "would replace the map", ""},
+        {"render: a hard link to the map", draw("in-link.png", {"--force"}), ExitFailed, "would replace the map", ""},
+        {"render: a link to the map's title file", draw("title-link.png", {"--force"}), ExitFailed,
+         "would replace the title file of the map", ""},
+        {"render: a link to the earlier map", draw("before-link.png", {"--compare", file("before.dat"), "--force"}),
+         ExitFailed, "would replace the earlier map", ""},
+        {"render: a link to the earlier map's title file",
+         draw("before-title-link.png", {"--compare", file("before.dat"), "--force"}), ExitFailed,
+         "would replace the title file of the earlier map", ""},
+        {"render: another case of the map's name", {"render", file("Map.png"), file("MAP.PNG")}, caseFolded,
+         platform::FileSystemIgnoresCase ? "would replace the map" : "", ""},
+        // Existing pictures and folders.
+        {"run: an existing picture", run("out6.dat", "old.png"), ExitFailed,
+         "the picture " + file("old.png") + " already exists; use --force to replace it", "out6.dat"},
+        {"render: an existing picture", draw("old.png"), ExitFailed, "already exists; use --force", ""},
+        {"render: a folder", draw("folder.png", {"--force"}), ExitFailed, "is a folder, not a file", ""},
+        {"run: a folder", run("out7.dat", "folder.png", {"--force"}), ExitFailed, "is a folder, not a file", "out7.dat"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(cli(c.args), c.exit) << err.str();
+        EXPECT_NE(err.str().find(c.says), std::string::npos) << err.str();
+        for (const std::string& name : kept)
+            EXPECT_EQ(bytesOf(file(name)), bytesBefore[name]) << name << " was written";
+        if (!c.notWritten.empty()) {
+            EXPECT_FALSE(std::filesystem::exists(file(c.notWritten))) << "the run started";
+        }
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(file("folder.png")));
+    EXPECT_FALSE(std::filesystem::exists(file("out5.cmt")));
+
+    // With --force an existing picture is replaced, and a name in capitals is
+    // a PNG name too.
+    ASSERT_EQ(cli(run("out8.dat", "old.png", {"--force"})), ExitDone) << err.str();
+    EXPECT_TRUE(PngImage(file("old.png")).valid());
+    ASSERT_EQ(cli(draw("old.png", {"--force", "--compare", file("before.dat")})), ExitDone) << err.str();
+    EXPECT_TRUE(PngImage(file("old.png")).valid());
+    ASSERT_EQ(cli(draw("UPPER.PNG")), ExitDone) << err.str();
+    EXPECT_TRUE(PngImage(file("UPPER.PNG")).valid());
+    for (const std::string name : {"in.dat", "in.cmt", "before.dat", "before.cmt"})
+        EXPECT_EQ(bytesOf(file(name)), bytesBefore[name]) << name;
+}
+
+// The picture is written beside its name under a temporary name of its own
+// and renamed over it: no temporary file is left, whether or not it worked.
+TEST_F(RenderVerb, APictureLeavesNoTemporaryFile)
+{
+    ASSERT_EQ(cli({"render", sampleMap(), file("a.png")}), ExitDone) << err.str();
+    ASSERT_EQ(cli({"render", sampleMap(), file("a.png"), "--force", "--scale", "2"}), ExitDone) << err.str();
+    ASSERT_EQ(cli({"render", file("missing.dat"), file("b.png")}), ExitFailed);
+    EXPECT_NE(err.str().find("cannot open " + file("missing.dat") + ": "), std::string::npos) << err.str();
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"a.png"});
 }
 
 } // namespace

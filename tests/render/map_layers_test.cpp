@@ -1,12 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <sstream>
 
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
+
 #include "mapfile/container.h"
+#include "platform/files.h"
 #include "render/map_layers.h"
 #include "render/picture.h"
 #include "render_fixture.h"
@@ -98,6 +105,36 @@ TEST(MapLayers, ADamagedMapIsReportedWithItsFileName)
     EXPECT_THROW(ReadMapLayers(folder.file("maps.dat")), std::runtime_error);
 }
 
+// Only a regular file is read as a map, and the refusal names the cause; a
+// pipe is refused at once rather than waited on for a writer.
+TEST(MapLayers, WhatIsNoRegularFileIsRefusedWithItsCause)
+{
+    TempFolder folder;
+    std::filesystem::create_directory(folder.file("maps.dat"));
+    struct Case {
+        const char* what;
+        std::filesystem::path file;
+        std::string says;
+    };
+    std::vector<Case> cases{
+        {"missing", folder.file("missing.dat"), std::strerror(ENOENT)},
+        {"a folder", folder.file("maps.dat"), platform::FolderCause},
+    };
+#if !defined(_WIN32)
+    ASSERT_EQ(::mkfifo(folder.file("pipe.dat").c_str(), 0600), 0);
+    cases.push_back({"a pipe", folder.file("pipe.dat"), platform::NotRegularCause});
+#endif
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            ReadMapLayers(c.file);
+            ADD_FAILURE() << "read";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()), "cannot open " + c.file.string() + ": " + c.says);
+        }
+    }
+}
+
 TEST(PngFile, IsWrittenWholeOrNotAtAll)
 {
     TempFolder folder;
@@ -116,7 +153,8 @@ TEST(PngFile, IsWrittenWholeOrNotAtAll)
         FAIL() << "a picture was written into a missing folder";
     } catch (const std::runtime_error& e) {
         EXPECT_NE(std::string(e.what()).find("cannot write"), std::string::npos) << e.what();
-        EXPECT_NE(std::string(e.what()).find("map.png"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("map.png: " + std::string(std::strerror(ENOENT))), std::string::npos)
+            << e.what();
     }
     EXPECT_EQ(folder.entries(), 1u);
 }
