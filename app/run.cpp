@@ -343,6 +343,8 @@ RunResult ProcessRun(Workspace& ws, const RunRequest& request, const RunCallback
         result.message = e.message;
     } catch (const std::ios_base::failure&) {
         result.message = "Cannot read the input map " + quoted(request.inputName);
+    } catch (const mapfile::MapFileTooLarge& e) {
+        result.message = "The input " + quoted(request.inputName) + " is too large to be a map: " + e.what();
     } catch (const mapfile::MapFileError& e) {
         result.message = "The input map " + quoted(request.inputName) + " is damaged: " + e.what();
     } catch (const std::exception& e) {

@@ -26,7 +26,7 @@ MapReader::MapReader(std::istream& in)
     m_position = static_cast<int64_t>(start);
     m_size = static_cast<int64_t>(end);
     if (m_size > MaxMapFileSize)
-        throw MapFileError("the file holds " + std::to_string(m_size) + " bytes, more than the " +
+        throw MapFileTooLarge("the file holds " + std::to_string(m_size) + " bytes, more than the " +
                            std::to_string(MaxMapFileSize) + " (64 MiB) of the largest file read as a map");
 }
 

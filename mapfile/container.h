@@ -31,6 +31,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Raised before the first section for a file larger than any map.
+class MapFileTooLarge : public MapFileError {
+public:
+    using MapFileError::MapFileError;
+};
+
 struct SectionHeader {
     int32_t sectionType = 0;
     int32_t storedLength = 0;
@@ -66,8 +72,8 @@ private:
 // sections so that errors can name them (the first section is number 1).
 class MapReader {
 public:
-    // Throws MapFileError when the size of the stream cannot be determined
-    // or is more than MaxMapFileSize.
+    // Throws MapFileError when the size of the stream cannot be determined,
+    // MapFileTooLarge when it is more than MaxMapFileSize.
     explicit MapReader(std::istream& in);
 
     int64_t size() const { return m_size; }

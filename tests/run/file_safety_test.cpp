@@ -162,7 +162,8 @@ TEST(RunFileSafety, AnInputThatIsNoMapFileFailsAtOnceAndWritesNothing)
              writeBytes(name, smallMap());
              std::filesystem::resize_file(name, mapfile::MaxMapFileSize + 1);
          },
-         "more than the " + std::to_string(mapfile::MaxMapFileSize)},
+         "is too large to be a map: the file holds " + std::to_string(mapfile::MaxMapFileSize + 1) + " bytes, more than the " +
+             std::to_string(mapfile::MaxMapFileSize)},
 #if !defined(_WIN32)
         // Opening a pipe for reading would wait for a writer: it is refused
         // before any byte is read.
