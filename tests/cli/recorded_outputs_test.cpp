@@ -1,0 +1,152 @@
+// Every task's output, recorded: each task run with a fixed seed and options
+// over the sample map and a generated map of every climate, its map and title
+// file reduced to a 64-bit digest. The digests were taken from the program
+// as it stood before its code was reorganised; a change to the structure of
+// the code must leave every one of them as it is. A deliberate change to what
+// a task writes changes them, and the new digests are recorded here with it.
+#include <gtest/gtest.h>
+
+#include <cinttypes>
+#include <cstdio>
+
+#include "cli_runner.h"
+#include "mapgen/map_generator.h"
+
+namespace rutmire::cli {
+namespace {
+
+using testing::bytesOf;
+using testing::CliRunner;
+
+// FNV-1a over the bytes: enough to tell any two outputs apart here.
+uint64_t digestOf(const std::vector<uint8_t>& bytes)
+{
+    uint64_t hash = 0xcbf29ce484222325ull;
+    for (const uint8_t b : bytes) {
+        hash ^= b;
+        hash *= 0x100000001b3ull;
+    }
+    return hash;
+}
+
+std::string hex(uint64_t value)
+{
+    char text[17];
+    std::snprintf(text, sizeof text, "%016" PRIx64, value);
+    return text;
+}
+
+struct Recorded {
+    const char* task;
+    std::vector<std::string> options;
+};
+
+// Options that make each task change much of a map.
+const Recorded Runs[] = {
+    {"axlebreaker", {"--chance", "60", "--grouping", "3", "--strict"}},
+    {"cragheaver", {"--water"}},
+    {"daubster", {"--chance", "40", "--add", "--remove", "--strict"}},
+    {"flintscar", {"--chance", "70"}},
+    {"hazemaker", {"--chance", "30", "--add", "--extra", "--wind", "NE", "--density", "50"}},
+    {"morassifier", {"--chance", "80"}},
+    {"sylvanwright",
+     {"--chance", "60", "--add", "--remove", "--hazardous", "--change-density", "--prefer", "coniferous", "--grouping",
+      "2"}},
+};
+
+// The map and its digests of map and title file, per task in the order of
+// Runs: the sample map first, then one generated map per climate.
+struct RecordedMap {
+    const char* name;
+    std::vector<std::string> digests; // "map/title" per task
+};
+
+const RecordedMap Maps[] = {
+    {"sample",
+     {"7657e4df12ba5849/86bb1e2a4f150bfd",
+      "f672abe1b5b8537a/86bb1e2a4f150bfd",
+      "2733a2c98c051273/86bb1e2a4f150bfd",
+      "d5a5cdaaea65bfa4/86bb1e2a4f150bfd",
+      "1e19173041a60b45/86bb1e2a4f150bfd",
+      "315b673726560a25/86bb1e2a4f150bfd",
+      "b01d1e80f0a2756a/86bb1e2a4f150bfd"}},
+    {"summer",
+     {"3103754daadef590/86bb1e2a4f150bfd",
+      "92c8463a1d8164b7/86bb1e2a4f150bfd",
+      "bd7de82d6cbfd376/86bb1e2a4f150bfd",
+      "09e26781fa9d30ad/86bb1e2a4f150bfd",
+      "8c1d3140b1547cf7/86bb1e2a4f150bfd",
+      "de45186511aed8b6/86bb1e2a4f150bfd",
+      "3806d60af5485b0c/86bb1e2a4f150bfd"}},
+    {"winter",
+     {"5b795b5bc27c527b/86bb1e2a4f150bfd",
+      "767519876ff97e64/86bb1e2a4f150bfd",
+      "22cb3c424b5c6119/86bb1e2a4f150bfd",
+      "9c00dadc28d611bc/86bb1e2a4f150bfd",
+      "5ddf7268c60fd4ac/86bb1e2a4f150bfd",
+      "1c4a450d825fd144/86bb1e2a4f150bfd",
+      "79ef61ad4f672ec2/86bb1e2a4f150bfd"}},
+    {"desert",
+     {"89a3728e9d15e34b/86bb1e2a4f150bfd",
+      "13bdd348f863a542/86bb1e2a4f150bfd",
+      "00dfc4e22650fac5/86bb1e2a4f150bfd",
+      "f32bf5e2d27cff7a/86bb1e2a4f150bfd",
+      "ffcf0c8d6aa10e3c/86bb1e2a4f150bfd",
+      "0f81a077555f92d6/86bb1e2a4f150bfd",
+      "f07ccf086027c094/86bb1e2a4f150bfd"}},
+    {"jungle",
+     {"91af2ed9583eab37/86bb1e2a4f150bfd",
+      "f2befea1035c0e40/86bb1e2a4f150bfd",
+      "402f990cfa1764a5/86bb1e2a4f150bfd",
+      "80e380e5d8478458/86bb1e2a4f150bfd",
+      "d90f270bc7a18818/86bb1e2a4f150bfd",
+      "5e3ad03670c5d93c/86bb1e2a4f150bfd",
+      "f30584a4a77b896a/86bb1e2a4f150bfd"}},
+    {"rough",
+     {"6c24afa3a2f6326e/86bb1e2a4f150bfd",
+      "7e56357c21f2cabf/86bb1e2a4f150bfd",
+      "339905013cb0b1cc/86bb1e2a4f150bfd",
+      "6e896ce2d0100395/86bb1e2a4f150bfd",
+      "7e4ffa06a9b31539/86bb1e2a4f150bfd",
+      "aef8a95541540d4c/86bb1e2a4f150bfd",
+      "bc27cdde0c271b82/86bb1e2a4f150bfd"}},
+};
+
+struct RecordedOutputs : CliRunner {
+    std::string mapFor(const std::string& name)
+    {
+        if (name == "sample")
+            return testing::sampleMap();
+        mapgen::MapGenOptions options;
+        options.seed = 31;
+        options.climate = *mapgen::climateFromName(name);
+        const std::string path = file(name + ".dat");
+        mapgen::writeFileSafely(path, mapgen::GenerateMap(options));
+        return path;
+    }
+};
+
+TEST_F(RecordedOutputs, EveryTaskWritesTheBytesRecordedForItsSeedAndOptions)
+{
+    for (const RecordedMap& map : Maps) {
+        const std::string input = mapFor(map.name);
+        std::string actual;
+        for (size_t t = 0; t < std::size(Runs); ++t) {
+            const Recorded& run = Runs[t];
+            SCOPED_TRACE(std::string(map.name) + ", " + run.task);
+            std::vector<std::string> args{"run", run.task, input, file("out.dat"), "--seed", "1941", "--force",
+                                          "--title", "Recorded"};
+            args.insert(args.end(), run.options.begin(), run.options.end());
+            ASSERT_EQ(cli(args), ExitDone) << err.str();
+            const std::string digest = hex(digestOf(bytesOf(file("out.dat")))) + "/" + hex(digestOf(bytesOf(file("out.cmt"))));
+            actual += "\"" + digest + "\", ";
+            if (t < map.digests.size()) {
+                EXPECT_EQ(digest, map.digests[t]);
+            }
+        }
+        EXPECT_EQ(map.digests.size(), std::size(Runs)) << map.name << " records: " << actual;
+    }
+}
+
+} // namespace
+} // namespace rutmire::cli
