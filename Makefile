@@ -20,7 +20,7 @@ build: configure
 # (samples/pzmap001.dat) and $(BUILD)/pzmap999.dat as its output, until the
 # settings file beside the program remembers other names.
 run: build
-	$(BUILD)/app/rutmire "$(CURDIR)/samples" "$(CURDIR)/$(BUILD)"
+	$(BUILD)/window/rutmire "$(CURDIR)/samples" "$(CURDIR)/$(BUILD)"
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

@@ -2,8 +2,8 @@
 // them: name check, masks, survey, rewrite, title file and the rename into
 // place, reading and writing real files in a scratch folder. BM_CopySampleMap
 // is the same file copied with nothing in between, for scale.
-#include "app/run.h"
-#include "app/task_settings.h"
+#include "run/run.h"
+#include "run/task_settings.h"
 #include "mapgen/map_generator.h"
 
 #include <benchmark/benchmark.h>
@@ -54,20 +54,20 @@ const RunScratch& scratch()
 void BM_WholeRun(benchmark::State& state)
 {
     const auto task = static_cast<TaskKind>(state.range(0));
-    auto workspace = std::make_unique<app::Workspace>();
-    app::RunRequest request;
+    auto workspace = std::make_unique<run::Workspace>();
+    run::RunRequest request;
     request.inputName = scratch().input().string();
     request.outputName = scratch().output().string();
     request.title = std::string(mapgen::SampleMapTitle);
     request.task = task;
-    request.options = app::defaultTaskOptions(task);
+    request.options = run::defaultTaskOptions(task);
     request.seed = 1;
-    app::RunCallbacks callbacks;
+    run::RunCallbacks callbacks;
     callbacks.confirmReplace = [](const std::vector<std::string>&) { return true; };
 
     for (auto _ : state) {
-        const app::RunResult result = app::ProcessRun(*workspace, request, callbacks);
-        if (result.status != app::RunStatus::Done) {
+        const run::RunResult result = run::ProcessRun(*workspace, request, callbacks);
+        if (result.status != run::RunStatus::Done) {
             state.SkipWithError(result.message.c_str());
             break;
         }

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "app/run.h"
+#include "run/run.h"
 #include "command.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -94,7 +94,7 @@ std::optional<std::string> pictureRefusal(const std::string& picture, const std:
 {
     for (const std::string& name : namesLeadingOn(picture))
         for (const NamedFile& file : files)
-            if (app::namesSameFile(name, file.name))
+            if (run::namesSameFile(name, file.name))
                 return "the picture " + picture + " would replace the " + file.role + " " + file.name +
                        "; name another picture";
     const std::optional<platform::NameKind> kind = platform::nameKind(platform::pathFromUtf8(picture));

@@ -20,8 +20,8 @@
 #include <unistd.h>
 #endif
 
-#include "app/run.h"
-#include "app/task_settings.h"
+#include "run/run.h"
+#include "run/task_settings.h"
 #include "cli.h"
 #include "command.h"
 #include "mapfile/scenario.h"
@@ -36,7 +36,7 @@ namespace rutmire::cli {
 
 namespace {
 
-using app::TaskOption;
+using run::TaskOption;
 using tasks::TaskKind;
 
 // A check box of one task as a pair of flags, --NAME and --no-NAME.
@@ -148,9 +148,9 @@ std::optional<std::string> applyOptions(const RunArguments& args, TaskKind kind,
     for (const Given& g : given) {
         if (g.option->count() == 0)
             continue;
-        if (!app::taskHasOption(kind, g.taskOption))
+        if (!run::taskHasOption(kind, g.taskOption))
             return task + " has no option " + g.option->get_name();
-        app::setOptionValue(options, g.taskOption, g.value);
+        run::setOptionValue(options, g.taskOption, g.value);
     }
     for (const auto& [name, option] : args.flagOptions) {
         if (option->count() == 0)
@@ -161,18 +161,18 @@ std::optional<std::string> applyOptions(const RunArguments& args, TaskKind kind,
                 flag = &f;
         if (!flag)
             return task + " has no option --" + name;
-        app::setOptionValue(options, flag->option, args.flags.at(name) ? 1 : 0);
+        run::setOptionValue(options, flag->option, args.flags.at(name) ? 1 : 0);
     }
     return std::nullopt;
 }
 
-const char* statusName(app::RunStatus status)
+const char* statusName(run::RunStatus status)
 {
     switch (status) {
-    case app::RunStatus::Done: return "done";
-    case app::RunStatus::Refused: return "refused";
-    case app::RunStatus::Cancelled: return "cancelled";
-    case app::RunStatus::Failed: return "failed";
+    case run::RunStatus::Done: return "done";
+    case run::RunStatus::Refused: return "refused";
+    case run::RunStatus::Cancelled: return "cancelled";
+    case run::RunStatus::Failed: return "failed";
     }
     return "failed";
 }
@@ -196,13 +196,13 @@ struct UnlistedSections {
     int64_t tooShort = 0;
 };
 
-UnlistedSections unlistedSections(const app::RunResult& result)
+UnlistedSections unlistedSections(const run::RunResult& result)
 {
     UnlistedSections rest;
     rest.count = result.sectionCount - static_cast<int64_t>(result.sections.size());
     rest.changed = result.changedSectionCount;
     rest.tooShort = result.tooShortSectionCount;
-    for (const app::SectionReport& s : result.sections) {
+    for (const run::SectionReport& s : result.sections) {
         rest.changed -= s.changed ? 1 : 0;
         rest.tooShort -= s.tooShort ? 1 : 0;
     }
@@ -211,14 +211,14 @@ UnlistedSections unlistedSections(const app::RunResult& result)
 
 // The notes of a run: those gathered before it (the input's title file
 // unread), then the run's own.
-std::vector<std::string> allNotes(const std::vector<std::string>& before, const app::RunResult& result)
+std::vector<std::string> allNotes(const std::vector<std::string>& before, const run::RunResult& result)
 {
     std::vector<std::string> notes = before;
     notes.insert(notes.end(), result.notes.begin(), result.notes.end());
     return notes;
 }
 
-void printJson(std::ostream& out, TaskKind kind, const app::RunRequest& request, const app::RunResult& result,
+void printJson(std::ostream& out, TaskKind kind, const run::RunRequest& request, const run::RunResult& result,
                const std::vector<std::string>& notes, const PictureReport* picture = nullptr)
 {
     Json json{{"task", lowered(std::string(tasks::taskName(kind)))},
@@ -233,14 +233,14 @@ void printJson(std::ostream& out, TaskKind kind, const app::RunRequest& request,
     json["theatre"] = result.theatre.empty() ? Json(nullptr) : Json(result.theatre);
     json["titleWritten"] = result.titleWritten;
     Json sections = Json::array();
-    for (const app::SectionReport& s : result.sections)
+    for (const run::SectionReport& s : result.sections)
         sections.push_back(Json{{"number", s.number},
                                 {"type", s.sectionType},
                                 {"storedLength", s.storedLength},
                                 {"changed", s.changed},
                                 {"tooShort", s.tooShort}});
     json["sections"] = std::move(sections);
-    // "sections" lists the first app::MaxSectionReports of them.
+    // "sections" lists the first run::MaxSectionReports of them.
     json["sectionCount"] = result.sectionCount;
     json["changedSectionCount"] = result.changedSectionCount;
     json["tooShortSectionCount"] = result.tooShortSectionCount;
@@ -271,8 +271,8 @@ void printJson(std::ostream& out, TaskKind kind, const app::RunRequest& request,
 
 // The summary on `out`, where scripts read it; the notes on `err`, with the
 // refusals and failures a designer reads there.
-void printSummary(std::ostream& out, std::ostream& err, TaskKind kind, const app::RunRequest& request,
-                  const app::RunResult& result, const std::vector<std::string>& notes, const PictureReport* picture)
+void printSummary(std::ostream& out, std::ostream& err, TaskKind kind, const run::RunRequest& request,
+                  const run::RunResult& result, const std::vector<std::string>& notes, const PictureReport* picture)
 {
     out << tasks::taskName(kind) << ": " << request.inputName << " -> " << request.outputName << "\n";
     out << "seed: " << *request.seed << "\n";
@@ -280,7 +280,7 @@ void printSummary(std::ostream& out, std::ostream& err, TaskKind kind, const app
         out << "theatre: " << result.theatre << "\n";
     if (!result.sections.empty()) {
         out << "section  type  stored bytes  result\n";
-        for (const app::SectionReport& s : result.sections) {
+        for (const run::SectionReport& s : result.sections) {
             char line[96];
             std::snprintf(line, sizeof line, "%7d  %4d  %12d  %s\n", s.number, s.sectionType, s.storedLength,
                           s.changed ? "changed" : (s.tooShort ? "too short, copied" : "copied"));
@@ -292,7 +292,7 @@ void printSummary(std::ostream& out, std::ostream& err, TaskKind kind, const app
     }
     for (const std::string& note : notes)
         err << "note: " << note << "\n";
-    if (result.status == app::RunStatus::Done)
+    if (result.status == run::RunStatus::Done)
         out << (result.titleWritten ? "title file written\n" : "") << "done\n";
     if (picture && picture->written)
         out << "picture: " << picture->file << "\n" << picture->description;
@@ -307,7 +307,7 @@ struct RunPlan {
 
 // A run's request, and the notes gathered while it was made.
 struct PreparedRun {
-    app::RunRequest request;
+    run::RunRequest request;
     std::vector<std::string> notes;
 };
 
@@ -315,7 +315,7 @@ PreparedRun prepareRun(const RunArguments& args, const RunPlan& plan, const std:
                        const std::string& output, uint64_t seed)
 {
     PreparedRun run;
-    app::RunRequest& request = run.request;
+    run::RunRequest& request = run.request;
     request.task = plan.kind;
     request.inputName = input;
     request.outputName = output;
@@ -334,9 +334,9 @@ PreparedRun prepareRun(const RunArguments& args, const RunPlan& plan, const std:
     return run;
 }
 
-std::string failureMessage(const app::RunRequest& request, const app::RunResult& result)
+std::string failureMessage(const run::RunRequest& request, const run::RunResult& result)
 {
-    if (result.status != app::RunStatus::Cancelled)
+    if (result.status != run::RunStatus::Cancelled)
         return result.message;
     const std::vector<std::string>& names = result.existingNames;
     if (names.size() >= 2)
@@ -345,7 +345,7 @@ std::string failureMessage(const app::RunRequest& request, const app::RunResult&
 }
 
 // Draws what the run changed: its output compared with its input.
-PictureReport drawRunPicture(const RunArguments& args, const RunPlan& plan, const app::RunRequest& request)
+PictureReport drawRunPicture(const RunArguments& args, const RunPlan& plan, const run::RunRequest& request)
 {
     PictureReport picture;
     picture.file = args.picture;
@@ -380,7 +380,7 @@ PictureReport drawRunPicture(const RunArguments& args, const RunPlan& plan, cons
 int executeOne(const RunArguments& args, const RunPlan& plan, std::ostream& out, std::ostream& err)
 {
     const PreparedRun prepared = prepareRun(args, plan, args.maps[0], args.maps[1], plan.seed);
-    const app::RunRequest& request = prepared.request;
+    const run::RunRequest& request = prepared.request;
     const bool drawing = args.pictureOption && args.pictureOption->count() > 0;
     // The picture never replaces a map or a title file of the run, and an
     // existing picture only with --force: refused before the run writes
@@ -395,25 +395,25 @@ int executeOne(const RunArguments& args, const RunPlan& plan, std::ostream& out,
             return ExitFailed;
         }
     }
-    app::RunCallbacks callbacks;
+    run::RunCallbacks callbacks;
     callbacks.confirmReplace = [&](const std::vector<std::string>&) { return args.force; };
-    auto workspace = std::make_unique<app::Workspace>();
-    const app::RunResult result = app::ProcessRun(*workspace, request, callbacks);
+    auto workspace = std::make_unique<run::Workspace>();
+    const run::RunResult result = run::ProcessRun(*workspace, request, callbacks);
     const std::vector<std::string> notes = allNotes(prepared.notes, result);
 
     std::optional<PictureReport> picture;
-    if (drawing && result.status == app::RunStatus::Done)
+    if (drawing && result.status == run::RunStatus::Done)
         picture = drawRunPicture(args, plan, request);
     if (args.json) {
-        app::RunResult reported = result;
-        reported.message = result.status == app::RunStatus::Done ? "" : failureMessage(request, result);
+        run::RunResult reported = result;
+        reported.message = result.status == run::RunStatus::Done ? "" : failureMessage(request, result);
         printJson(out, plan.kind, request, reported, notes, picture ? &*picture : nullptr);
         for (const std::string& note : notes)
             err << "note: " << note << "\n";
     } else {
         printSummary(out, err, plan.kind, request, result, notes, picture ? &*picture : nullptr);
     }
-    if (result.status != app::RunStatus::Done) {
+    if (result.status != run::RunStatus::Done) {
         err << "run: " << failureMessage(request, result) << "\n";
         return ExitFailed;
     }
@@ -477,10 +477,10 @@ private:
     size_t m_total;
 };
 
-std::string changedSections(const app::RunResult& result)
+std::string changedSections(const run::RunResult& result)
 {
     std::string list;
-    for (const app::SectionReport& s : result.sections)
+    for (const run::SectionReport& s : result.sections)
         if (s.changed)
             list += (list.empty() ? "" : ", ") + std::to_string(s.number) + " (type " + std::to_string(s.sectionType) + ")";
     if (const int64_t more = unlistedSections(result).changed; more > 0)
@@ -512,7 +512,7 @@ private:
 };
 
 // Why a map of a batch is not run at all, or nullopt.
-std::optional<std::string> batchRefusal(const app::RunRequest& request, const std::filesystem::path& name,
+std::optional<std::string> batchRefusal(const run::RunRequest& request, const std::filesystem::path& name,
                                         const BatchNames& names)
 {
     const std::string& input = request.inputName;
@@ -553,12 +553,12 @@ int executeBatch(const RunArguments& args, const RunPlan& plan, std::ostream& ou
             << args.outputDir << ", seed " << plan.seed << "\n";
     ProgressBar bar(out, isTerminal(out), total);
     bar.draw(0);
-    app::RunCallbacks callbacks;
+    run::RunCallbacks callbacks;
     callbacks.confirmReplace = [&](const std::vector<std::string>&) { return args.force; };
     // One workspace for the whole batch, as the window keeps one for all its
     // runs; each map forgets what the maps before it left there (the climate
     // of a map without a base layer), so that it comes out as it does alone.
-    auto workspace = std::make_unique<app::Workspace>();
+    auto workspace = std::make_unique<run::Workspace>();
     BatchNames names;
     const int numberWidth = static_cast<int>(std::to_string(total).size());
     size_t failed = 0;
@@ -567,26 +567,26 @@ int executeBatch(const RunArguments& args, const RunPlan& plan, std::ostream& ou
         const std::filesystem::path name = platform::pathFromUtf8(input).filename();
         const PreparedRun prepared =
             prepareRun(args, plan, input, platform::utf8FromPath(folder / name), batchSeed(plan.seed, i));
-        const app::RunRequest& request = prepared.request;
-        app::RunResult result;
+        const run::RunRequest& request = prepared.request;
+        run::RunResult result;
         if (const auto refusal = batchRefusal(request, name, names)) {
-            result.status = app::RunStatus::Refused;
+            result.status = run::RunStatus::Refused;
             result.message = *refusal;
         } else {
             workspace->forgetEarlierMaps();
-            result = app::ProcessRun(*workspace, request, callbacks);
+            result = run::ProcessRun(*workspace, request, callbacks);
             // A map whose names were refused writes nothing, and takes no
             // name from the maps after it.
-            if (result.status != app::RunStatus::Refused) {
+            if (result.status != run::RunStatus::Refused) {
                 names.claim(request.outputName, {i + 1, true});
                 names.claim(mapfile::TitleFileName(request.outputName), {i + 1, false});
             }
         }
         const std::vector<std::string> notes = allNotes(prepared.notes, result);
-        const bool done = result.status == app::RunStatus::Done;
+        const bool done = result.status == run::RunStatus::Done;
         bar.clear();
         if (args.json) {
-            app::RunResult reported = result;
+            run::RunResult reported = result;
             reported.message = done ? "" : failureMessage(request, result);
             printJson(out, plan.kind, request, reported, notes);
         } else {
@@ -632,7 +632,7 @@ int execute(const RunArguments& args, std::ostream& out, std::ostream& err)
         err << "run: the picture " << args.picture << " must be named *.png\n";
         return ExitUsage;
     }
-    RunPlan plan{*kind, app::defaultTaskOptions(*kind)};
+    RunPlan plan{*kind, run::defaultTaskOptions(*kind)};
     if (const auto problem = applyOptions(args, *kind, plan.options)) {
         err << "run: " << *problem << "\n";
         return ExitUsage;

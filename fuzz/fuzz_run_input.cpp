@@ -6,7 +6,7 @@
 #include <exception>
 #include <optional>
 
-#include "app/run.h"
+#include "run/run.h"
 #include "mapfile/section_types.h"
 #include "mapfile/title_file.h"
 #include "memory_files.h"
@@ -62,10 +62,10 @@ bool contains(const std::string& text, const std::string& part) { return text.fi
 
 // What is wrong with a completed run's output, or an empty string.
 std::string checkOutput(const std::vector<uint8_t>& input, const std::vector<ScannedSection>& scanned,
-                        const app::RunResult& result, const std::vector<uint8_t>& output)
+                        const run::RunResult& result, const std::vector<uint8_t>& output)
 {
     if (result.sectionCount != static_cast<int64_t>(scanned.size()) ||
-        result.sections.size() != std::min(scanned.size(), app::MaxSectionReports))
+        result.sections.size() != std::min(scanned.size(), run::MaxSectionReports))
         return "the run reports " + std::to_string(result.sectionCount) + " sections, the container reads " +
                std::to_string(scanned.size());
     if (output.size() < mapfile::FileHeaderSize ||
@@ -74,7 +74,7 @@ std::string checkOutput(const std::vector<uint8_t>& input, const std::vector<Sca
     size_t at = mapfile::FileHeaderSize;
     for (size_t i = 0; i < result.sections.size(); ++i) {
         const ScannedSection& in = scanned[i];
-        const app::SectionReport& report = result.sections[i];
+        const run::SectionReport& report = result.sections[i];
         const std::string which = "section " + std::to_string(i + 1) + ": ";
         if (report.sectionType != in.sectionType || report.storedLength != in.storedLength)
             return which + "reported with another type or length";
@@ -157,7 +157,7 @@ Bytes uniformMap(bool full)
     return map;
 }
 
-std::string checkOutcome(const FuzzRun& run, const app::RunResult& result, const std::string& escaped,
+std::string checkOutcome(const FuzzRun& run, const run::RunResult& result, const std::string& escaped,
                          const MemoryFiles& files, mapfile::SectionBuffers& scanBuffers)
 {
     if (!escaped.empty())
@@ -168,7 +168,7 @@ std::string checkOutcome(const FuzzRun& run, const app::RunResult& result, const
 
     const auto scanned = scanMap(run.map, scanBuffers);
     if (!scanned) {
-        if (result.status != app::RunStatus::Failed)
+        if (result.status != run::RunStatus::Failed)
             return "a map the container rejects did not fail the run";
         if (!contains(result.message, InputName) || !contains(result.message, "damaged"))
             return "the failure does not say that the input is damaged: " + result.message;
@@ -182,14 +182,14 @@ std::string checkOutcome(const FuzzRun& run, const app::RunResult& result, const
         return {};
     }
 
-    if (result.status != app::RunStatus::Done)
+    if (result.status != run::RunStatus::Done)
         return "a map the container reads whole did not complete: " + result.message;
     if (files.names() != std::vector<std::string>{InputName, OutputTitleName, OutputName})
         return "a completed run left another set of files than the input, the output and its title file";
     if (std::string problem = checkOutput(run.map, *scanned, result, *files.find(OutputName)); !problem.empty())
         return problem;
     const std::vector<int32_t>& owned = OwnedTypes[static_cast<size_t>(run.task)];
-    for (const app::SectionReport& report : result.sections)
+    for (const run::SectionReport& report : result.sections)
         if (report.changed && std::find(owned.begin(), owned.end(), report.sectionType) == owned.end())
             return "section " + std::to_string(report.number) + " of type " + std::to_string(report.sectionType) +
                    " was changed by a task that does not own it";
@@ -255,15 +255,15 @@ std::vector<uint8_t> encodeFuzzInput(const FuzzRun& run)
     return bytes;
 }
 
-FuzzHarness::FuzzHarness() : m_workspace(std::make_unique<app::Workspace>()) {}
+FuzzHarness::FuzzHarness() : m_workspace(std::make_unique<run::Workspace>()) {}
 
 struct FuzzHarness::Outcome {
-    app::RunResult result;
+    run::RunResult result;
     MemoryFiles files;
     std::string escaped; // what an exception that left the run said
 };
 
-FuzzHarness::Outcome FuzzHarness::runIn(app::Workspace& workspace, const FuzzRun& run)
+FuzzHarness::Outcome FuzzHarness::runIn(run::Workspace& workspace, const FuzzRun& run)
 {
     Outcome outcome;
     outcome.files.put(InputName, run.map);
@@ -271,17 +271,17 @@ FuzzHarness::Outcome FuzzHarness::runIn(app::Workspace& workspace, const FuzzRun
         outcome.files.put(OutputName, OldOutput);
         outcome.files.put(OutputTitleName, OldTitle);
     }
-    app::RunRequest request;
+    run::RunRequest request;
     request.inputName = InputName;
     request.outputName = OutputName;
     request.title = run.title;
     request.task = run.task;
     request.options = run.options;
     request.seed = run.seed;
-    app::RunCallbacks callbacks;
+    run::RunCallbacks callbacks;
     callbacks.confirmReplace = [](const std::vector<std::string>&) { return true; };
     try {
-        outcome.result = app::ProcessRun(workspace, request, callbacks, outcome.files);
+        outcome.result = run::ProcessRun(workspace, request, callbacks, outcome.files);
     } catch (const std::exception& e) {
         outcome.escaped = e.what()[0] != 0 ? e.what() : "(no message)";
     } catch (...) {
@@ -313,7 +313,7 @@ std::string FuzzHarness::check(const FuzzRun& run)
         return {};
 
     // A workspace that has made no run at all, but for the climate.
-    const auto fresh = std::make_unique<app::Workspace>();
+    const auto fresh = std::make_unique<run::Workspace>();
     fresh->shared.theatre = theatreBefore;
     const Outcome again = runIn(*fresh, run);
     if (again.result.status != outcome.result.status || again.files.names() != outcome.files.names())

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/workspace.h"
+#include "run/workspace.h"
 #include "mapfile/container.h"
 #include "tasks/task_kind.h"
 
@@ -65,9 +65,9 @@ public:
 
 private:
     struct Outcome;
-    Outcome runIn(app::Workspace& workspace, const FuzzRun& run);
+    Outcome runIn(run::Workspace& workspace, const FuzzRun& run);
 
-    std::unique_ptr<app::Workspace> m_workspace;
+    std::unique_ptr<run::Workspace> m_workspace;
     mapfile::SectionBuffers m_scanBuffers;
 };
 

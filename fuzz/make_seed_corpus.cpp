@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "app/task_settings.h"
+#include "run/task_settings.h"
 #include "fuzz_run_input.h"
 #include "mapfile/section_types.h"
 #include "mapgen/map_generator.h"
@@ -56,7 +56,7 @@ private:
     // Strict, every check box at a middling Chance, none at Chance 100.
     static tasks::TaskOptions optionsFor(int variant, TaskKind task)
     {
-        tasks::TaskOptions options = app::defaultTaskOptions(task);
+        tasks::TaskOptions options = run::defaultTaskOptions(task);
         switch (variant % 4) {
         case 1:
             options.chance = 20;

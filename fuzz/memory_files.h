@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/file_access.h"
+#include "run/file_access.h"
 
 namespace rutmire::fuzz {
 
@@ -86,7 +86,7 @@ class MemoryFiles;
 
 // A new file under a temporary name in the table until it is committed over
 // its target; dropped uncommitted, it is removed.
-class BytesOutputFile : public app::OutputFile {
+class BytesOutputFile : public run::OutputFile {
 public:
     BytesOutputFile(MemoryFiles& files, std::string temporary, std::string target, std::shared_ptr<Bytes> bytes)
         : m_files(files)
@@ -101,7 +101,7 @@ public:
     void close() override
     {
         if (!m_stream)
-            throw app::FileAccessError("write error");
+            throw run::FileAccessError("write error");
     }
     void commit() override;
 
@@ -114,7 +114,7 @@ private:
     bool m_committed = false;
 };
 
-class MemoryFiles : public app::FileAccess {
+class MemoryFiles : public run::FileAccess {
 public:
     void put(const std::string& name, Bytes bytes) { m_files[name] = std::make_shared<Bytes>(std::move(bytes)); }
     // The file's bytes, or nullptr when there is no such file.
@@ -135,10 +135,10 @@ public:
     {
         const auto it = m_files.find(path.string());
         if (it == m_files.end())
-            throw app::FileAccessError("No such file or directory");
+            throw run::FileAccessError("No such file or directory");
         return std::make_unique<BytesInput>(it->second);
     }
-    std::unique_ptr<app::OutputFile> createBeside(const std::filesystem::path& target) override
+    std::unique_ptr<run::OutputFile> createBeside(const std::filesystem::path& target) override
     {
         auto bytes = std::make_shared<Bytes>();
         const std::string temporary = target.string() + "." + std::to_string(++m_created) + ".tmp";

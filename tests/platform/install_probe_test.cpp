@@ -4,11 +4,11 @@
 // the home folder standing in for "C:\".
 #include <gtest/gtest.h>
 
-#include "app/install_folders.h"
+#include "run/install_folders.h"
 #include "platform/paths.h"
 #include "platform_fixtures.h"
 
-namespace rutmire::app {
+namespace rutmire::run {
 namespace {
 
 namespace fs = std::filesystem;
@@ -75,4 +75,4 @@ TEST(InstallProbe, FindsTheGameOnTheFileSystem)
 }
 
 } // namespace
-} // namespace rutmire::app
+} // namespace rutmire::run

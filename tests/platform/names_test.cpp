@@ -3,12 +3,12 @@
 // the file system's: on Windows "A.DAT" and "a.dat" are one file, on Linux two.
 #include <gtest/gtest.h>
 
-#include "app/run.h"
+#include "run/run.h"
 #include "mapfile/title_file.h"
 #include "platform/paths.h"
 #include "platform_fixtures.h"
 
-namespace rutmire::app {
+namespace rutmire::run {
 namespace {
 
 namespace fs = std::filesystem;
@@ -152,4 +152,4 @@ TEST(SameFileCheck, RunInAFolderWithLettersOutsideTheCodePage)
 }
 
 } // namespace
-} // namespace rutmire::app
+} // namespace rutmire::run

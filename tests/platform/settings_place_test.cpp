@@ -12,12 +12,12 @@
 #include <unistd.h>
 #endif
 
-#include "app/settings_file.h"
-#include "app/settings_location.h"
+#include "run/settings_file.h"
+#include "run/settings_location.h"
 #include "platform/paths.h"
 #include "platform_fixtures.h"
 
-namespace rutmire::app {
+namespace rutmire::run {
 namespace {
 
 namespace fs = std::filesystem;
@@ -142,4 +142,4 @@ TEST(SettingsPlace, AReadOnlyFileBesideIsReadAndTheFirstWriteGoesToTheUsersFolde
 }
 
 } // namespace
-} // namespace rutmire::app
+} // namespace rutmire::run

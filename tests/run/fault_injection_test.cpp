@@ -9,14 +9,14 @@
 #include <functional>
 #include <sstream>
 
-#include "app/run.h"
-#include "app/task_settings.h"
+#include "run/run.h"
+#include "run/task_settings.h"
 #include "faulty_files.h"
 #include "mapfile/title_file.h"
 #include "mapgen/map_generator.h"
 #include "test_files.h"
 
-namespace rutmire::app {
+namespace rutmire::run {
 namespace {
 
 using rutmire::testing::FaultyFiles;
@@ -307,4 +307,4 @@ TEST_F(FaultFixture, ATitleFileThatCannotBeWrittenIsNotedAndLeavesNoPartialFile)
 }
 
 } // namespace
-} // namespace rutmire::app
+} // namespace rutmire::run

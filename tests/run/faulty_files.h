@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "app/file_access.h"
+#include "run/file_access.h"
 
 namespace rutmire::testing {
 
-class FaultyFiles : public app::FileAccess {
+class FaultyFiles : public run::FileAccess {
 public:
     int readsOpened = 0;
     bool failOpenRead = false;
@@ -35,21 +35,21 @@ public:
     {
         ++readsOpened;
         if (failOpenRead)
-            throw app::FileAccessError("injected open failure");
-        auto real = app::localFiles().openForReading(path);
+            throw run::FileAccessError("injected open failure");
+        auto real = run::localFiles().openForReading(path);
         if (failReadAfter < 0 || (failReadInOpening != 0 && failReadInOpening != readsOpened))
             return real;
         return std::make_unique<FailingInput>(*real, failReadAfter);
     }
-    std::unique_ptr<app::OutputFile> createBeside(const std::filesystem::path& target) override
+    std::unique_ptr<run::OutputFile> createBeside(const std::filesystem::path& target) override
     {
         const bool title = isTitle(target);
         if ((title && failTitleCreate) || (!title && failCreate))
-            throw app::FileAccessError("injected create failure");
-        return std::make_unique<FaultyOutput>(app::localFiles().createBeside(target), title ? failTitleWriteAfter : failWriteAfter,
+            throw run::FileAccessError("injected create failure");
+        return std::make_unique<FaultyOutput>(run::localFiles().createBeside(target), title ? failTitleWriteAfter : failWriteAfter,
                                               title ? failTitleRename : failRename);
     }
-    bool exists(const std::filesystem::path& path) override { return app::localFiles().exists(path); }
+    bool exists(const std::filesystem::path& path) override { return run::localFiles().exists(path); }
 
 private:
     static bool isTitle(const std::filesystem::path& target) { return target.extension() == ".cmt"; }
@@ -138,9 +138,9 @@ private:
     };
     // The real file beside its target, with writes that fail after a budget
     // of bytes (a negative budget never fails) and a rename that may fail.
-    class FaultyOutput : public app::OutputFile {
+    class FaultyOutput : public run::OutputFile {
     public:
-        FaultyOutput(std::unique_ptr<app::OutputFile> real, long budget, bool failRename)
+        FaultyOutput(std::unique_ptr<run::OutputFile> real, long budget, bool failRename)
             : m_real(std::move(real))
             , m_buffer(m_real->stream(), budget < 0 ? LONG_MAX : budget)
             , m_stream(&m_buffer)
@@ -152,17 +152,17 @@ private:
         {
             m_real->close();
             if (!m_stream)
-                throw app::FileAccessError("No space left on device");
+                throw run::FileAccessError("No space left on device");
         }
         void commit() override
         {
             if (m_failRename)
-                throw app::FileAccessError("injected rename failure");
+                throw run::FileAccessError("injected rename failure");
             m_real->commit();
         }
 
     private:
-        std::unique_ptr<app::OutputFile> m_real;
+        std::unique_ptr<run::OutputFile> m_real;
         FailingWriteBuffer m_buffer;
         std::ostream m_stream;
         bool m_failRename;

@@ -8,8 +8,8 @@
 #include <set>
 #include <thread>
 
-#include "app/run.h"
-#include "app/task_settings.h"
+#include "run/run.h"
+#include "run/task_settings.h"
 #include "mapfile/container.h"
 #include "mapfile/title_file.h"
 #include "mapgen/map_generator.h"
@@ -19,7 +19,7 @@
 #include <sys/stat.h>
 #endif
 
-namespace rutmire::app {
+namespace rutmire::run {
 namespace {
 
 using rutmire::testing::readBytes;
@@ -277,4 +277,4 @@ TEST(RunFileSafety, SeveralRunsAtOnceOnOneOutputLeaveOneCompleteMapOfARunThatSuc
 }
 
 } // namespace
-} // namespace rutmire::app
+} // namespace rutmire::run

@@ -9,8 +9,8 @@
 #include <iostream>
 #include <new>
 
-#include "app/run.h"
-#include "app/task_settings.h"
+#include "run/run.h"
+#include "run/task_settings.h"
 #include "mapgen/map_generator.h"
 #include "test_files.h"
 
@@ -42,7 +42,7 @@ void* operator new(std::size_t size) { return allocate(size); }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
-namespace rutmire::app {
+namespace rutmire::run {
 namespace {
 
 using rutmire::testing::TempFolder;
@@ -211,4 +211,4 @@ TEST(RunMemory, ARunAllocatesNothingPerSectionBeyondItsReport)
 }
 
 } // namespace
-} // namespace rutmire::app
+} // namespace rutmire::run

@@ -4,7 +4,7 @@
 #include <set>
 #include <sstream>
 
-#include "app/run.h"
+#include "run/run.h"
 #include "mapfile/attribute_record.h"
 #include "mapfile/title_file.h"
 #include "mapgen/map_generator.h"
@@ -12,7 +12,7 @@
 #include "faulty_files.h"
 #include "test_files.h"
 
-namespace rutmire::app {
+namespace rutmire::run {
 namespace {
 
 using rutmire::testing::FaultyFiles;
@@ -395,4 +395,4 @@ TEST_F(RunFixture, ThePresetClearsWhatMustNotLeakFromOneMapToTheNext)
 }
 
 } // namespace
-} // namespace rutmire::app
+} // namespace rutmire::run

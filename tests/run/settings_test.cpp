@@ -12,9 +12,9 @@
 #include <thread>
 #include <vector>
 
-#include "app/settings_file.h"
-#include "app/settings_location.h"
-#include "app/task_settings.h"
+#include "run/settings_file.h"
+#include "run/settings_location.h"
+#include "run/task_settings.h"
 #include "platform/files.h"
 #include "test_files.h"
 
@@ -24,7 +24,7 @@
 #include <unistd.h>
 #endif
 
-namespace rutmire::app {
+namespace rutmire::run {
 namespace {
 
 using rutmire::testing::readText;
@@ -431,4 +431,4 @@ TEST_F(SettingsFixture, TwoWritersAtOnceLeaveOneWholeFileAndNoTemporaryFile)
 }
 
 } // namespace
-} // namespace rutmire::app
+} // namespace rutmire::run

@@ -12,14 +12,14 @@
 
 #include <QString>
 
-#include "app/dialogs.h"
+#include "window/dialogs.h"
 
 // QStrings in failure messages as text.
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 QT_END_NAMESPACE
 
-namespace rutmire::app::testing {
+namespace rutmire::window::testing {
 
 enum class BoxKind { Warning, Confirmation, Information };
 
@@ -86,4 +86,4 @@ private:
     }
 };
 
-} // namespace rutmire::app::testing
+} // namespace rutmire::window::testing

@@ -26,9 +26,9 @@
 #include <QTextCursor>
 #include <QToolButton>
 
-#include "app/main.h"
-#include "app/run.h"
-#include "app/settings_file.h"
+#include "window/main_window.h"
+#include "run/run.h"
+#include "run/settings_file.h"
 #include "mapgen/map_generator.h"
 #include "scripted_dialogs.h"
 
@@ -36,7 +36,9 @@
 #include <sys/stat.h>
 #endif
 
-namespace rutmire::app {
+namespace rutmire::window {
+
+using namespace rutmire::run;
 namespace {
 
 namespace fs = std::filesystem;
@@ -976,4 +978,4 @@ TEST_F(WindowTest, AcceleratorsPressTheirButtons)
 }
 
 } // namespace
-} // namespace rutmire::app
+} // namespace rutmire::window

@@ -5,15 +5,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
 
-#include <QCoreApplication>
+#include "run/install_folders.h"
 
-#include "app/install_folders.h"
-
-namespace rutmire::app {
+namespace rutmire::run {
 namespace {
 
 namespace fs = std::filesystem;
@@ -93,7 +92,7 @@ protected:
     void SetUp() override
     {
         m_root = fs::temp_directory_path() /
-                 ("rutmire-wine-" + std::to_string(QCoreApplication::applicationPid()) + "-" +
+                 ("rutmire-wine-" + std::to_string(std::random_device{}()) + "-" +
                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(m_root);
         fs::create_directories(m_root / "home");
@@ -165,4 +164,4 @@ TEST_F(WineFolders, WithoutWinePrefixTheHomeFoldersWineIsProbed)
 }
 
 } // namespace
-} // namespace rutmire::app
+} // namespace rutmire::run

@@ -10,7 +10,7 @@
 
 class QWidget;
 
-namespace rutmire::app {
+namespace rutmire::window {
 
 inline constexpr const char* InputDialogTitle = "Select an input map";
 inline constexpr const char* OutputDialogTitle = "Specify an output map";
@@ -47,4 +47,4 @@ public:
     std::optional<QString> chooseOutputMap(QWidget* parent, const QString& fileName) override;
 };
 
-} // namespace rutmire::app
+} // namespace rutmire::window

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-namespace rutmire::app {
+namespace rutmire::run {
 
 using tasks::TaskKind;
 using O = TaskOption;
@@ -217,4 +217,4 @@ void SaveRunSettings(SettingsFile& settings, int lastTaskPosition, const std::st
     }
 }
 
-} // namespace rutmire::app
+} // namespace rutmire::run

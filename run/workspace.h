@@ -12,7 +12,7 @@
 #include "tasks/survey_state.h"
 #include "tasks/task.h"
 
-namespace rutmire::app {
+namespace rutmire::run {
 
 struct Workspace {
     Workspace();
@@ -34,4 +34,4 @@ struct Workspace {
     std::array<std::unique_ptr<tasks::TerrainTask>, tasks::TaskKindCount> tasks;
 };
 
-} // namespace rutmire::app
+} // namespace rutmire::run

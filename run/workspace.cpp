@@ -1,6 +1,6 @@
 #include "workspace.h"
 
-namespace rutmire::app {
+namespace rutmire::run {
 
 Workspace::Workspace() = default;
 
@@ -14,4 +14,4 @@ tasks::TerrainTask& Workspace::task(tasks::TaskKind kind)
 
 void Workspace::forgetEarlierMaps() { shared = tasks::SharedSurvey{}; }
 
-} // namespace rutmire::app
+} // namespace rutmire::run

@@ -9,7 +9,7 @@
 #include "settings_file.h"
 #include "tasks/task_kind.h"
 
-namespace rutmire::app {
+namespace rutmire::run {
 
 // The option controls of the window.
 enum class TaskOption {
@@ -77,4 +77,4 @@ inline constexpr std::string_view OutputFilenameReadKey = "Output filename";
 inline constexpr std::string_view OutputFilenameWriteKey = "output filename";
 inline constexpr std::string_view LastTaskKey = "Last Task";
 
-} // namespace rutmire::app
+} // namespace rutmire::run

@@ -19,7 +19,7 @@
 #include "platform/paths.h"
 #include "task_settings.h"
 
-namespace rutmire::app {
+namespace rutmire::run {
 
 namespace fs = std::filesystem;
 using mapfile::SectionType::AttributeRecords;
@@ -355,4 +355,4 @@ RunResult ProcessRun(Workspace& ws, const RunRequest& request, const RunCallback
     return result;
 }
 
-} // namespace rutmire::app
+} // namespace rutmire::run

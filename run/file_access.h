@@ -8,7 +8,7 @@
 #include <ostream>
 #include <stdexcept>
 
-namespace rutmire::app {
+namespace rutmire::run {
 
 // A file could not be opened, created, written, closed or renamed; the
 // message says why ("No such file or directory", "No space left on device").
@@ -47,4 +47,4 @@ public:
 // The real file system.
 FileAccess& localFiles();
 
-} // namespace rutmire::app
+} // namespace rutmire::run

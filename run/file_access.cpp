@@ -4,7 +4,7 @@
 
 #include "platform/files.h"
 
-namespace rutmire::app {
+namespace rutmire::run {
 
 namespace {
 
@@ -65,4 +65,4 @@ FileAccess& localFiles()
     return files;
 }
 
-} // namespace rutmire::app
+} // namespace rutmire::run

@@ -3,7 +3,7 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 
-namespace rutmire::app {
+namespace rutmire::run {
 
 namespace fs = std::filesystem;
 
@@ -34,4 +34,4 @@ fs::path userConfigFolder() { return platform::userConfigFolder(); }
 
 fs::path runningExecutable(const char* argv0) { return platform::executablePath(argv0); }
 
-} // namespace rutmire::app
+} // namespace rutmire::run

@@ -12,8 +12,8 @@
 
 #include <QWidget>
 
-#include "app/install_folders.h"
-#include "app/task_settings.h"
+#include "run/install_folders.h"
+#include "run/task_settings.h"
 #include "tasks/task_kind.h"
 
 class QCheckBox;
@@ -26,11 +26,21 @@ class QPushButton;
 class QSlider;
 class QToolButton;
 
-namespace rutmire::app {
-
-class Dialogs;
+namespace rutmire::run {
 class SettingsFile;
 struct Workspace;
+} // namespace rutmire::run
+
+namespace rutmire::window {
+
+class Dialogs;
+// The run's terms, as the window speaks them.
+using run::InstallEnvironment;
+using run::SettingsFile;
+using run::SettingsNotes;
+using run::SettingsPlace;
+using run::TaskOption;
+using run::Workspace;
 
 // What the window needs to know about its start.
 struct WindowStart {
@@ -158,4 +168,4 @@ private:
     QPushButton* btnExit = nullptr;
 };
 
-} // namespace rutmire::app
+} // namespace rutmire::window

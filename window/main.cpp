@@ -7,9 +7,9 @@
 #include <QApplication>
 #include <QStringList>
 
-#include "app/dialogs.h"
-#include "app/main.h"
-#include "app/settings_location.h"
+#include "window/dialogs.h"
+#include "window/main_window.h"
+#include "run/settings_location.h"
 
 int main(int argc, char* argv[])
 {
@@ -17,18 +17,18 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Rutmire"));
     QApplication::setApplicationDisplayName(QStringLiteral("Rutmire"));
 
-    rutmire::app::WindowStart start;
+    rutmire::window::WindowStart start;
     start.settings =
-        rutmire::app::chooseSettingsFile(rutmire::app::runningExecutable(argc > 0 ? argv[0] : nullptr),
-                                         rutmire::app::userConfigFolder());
+        rutmire::run::chooseSettingsFile(rutmire::run::runningExecutable(argc > 0 ? argv[0] : nullptr),
+                                         rutmire::run::userConfigFolder());
     start.settingsNotes = [](const std::string& note) { std::cerr << "rutmire: " << note << '\n'; };
     // Up to two arguments: the folders of the input and of the output map.
     const QStringList arguments = QApplication::arguments();
     for (qsizetype i = 1; i < arguments.size(); ++i)
         start.arguments.push_back(arguments[i].toStdString());
 
-    rutmire::app::WidgetDialogs dialogs;
-    rutmire::app::TfrmMain frmMain(start, dialogs);
+    rutmire::window::WidgetDialogs dialogs;
+    rutmire::window::TfrmMain frmMain(start, dialogs);
     frmMain.show();
     return application.exec();
 }

@@ -7,7 +7,7 @@
 
 #include "platform/paths.h"
 
-namespace rutmire::app {
+namespace rutmire::run {
 
 namespace fs = std::filesystem;
 
@@ -140,4 +140,4 @@ std::string defaultOutputName(const std::vector<std::string>& arguments, const I
     return joinFolderAndFile(env, fallbackFolder(env), OutputMapFileName);
 }
 
-} // namespace rutmire::app
+} // namespace rutmire::run

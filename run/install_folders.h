@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace rutmire::app {
+namespace rutmire::run {
 
 // Names as the window shows them, in UTF-8.
 struct InstallEnvironment {
@@ -59,4 +59,4 @@ std::string defaultInputName(const std::vector<std::string>& arguments, const In
 // folders are never searched for the output.
 std::string defaultOutputName(const std::vector<std::string>& arguments, const InstallEnvironment& env);
 
-} // namespace rutmire::app
+} // namespace rutmire::run

@@ -3,7 +3,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
-namespace rutmire::app {
+namespace rutmire::window {
 
 namespace {
 
@@ -70,4 +70,4 @@ std::optional<QString> WidgetDialogs::chooseOutputMap(QWidget* parent, const QSt
                                                QFileDialog::DontConfirmOverwrite));
 }
 
-} // namespace rutmire::app
+} // namespace rutmire::window

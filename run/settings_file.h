@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-namespace rutmire::app {
+namespace rutmire::run {
 
 // Far more than any settings file of ours holds; a larger file is not ours
 // (or is damaged) and is not read into memory.
@@ -84,4 +84,4 @@ private:
     mutable std::set<std::string> m_noted;
 };
 
-} // namespace rutmire::app
+} // namespace rutmire::run

@@ -5,7 +5,7 @@
 // a snapshot of the options to the run; while the run goes on the window
 // stays live (the run lets it process its messages once per section) but
 // cannot start a second run, change what the run uses, or close.
-#include "main.h"
+#include "main_window.h"
 
 #include <algorithm>
 #include <array>
@@ -34,17 +34,19 @@
 #include <QTextCursor>
 #include <QToolButton>
 
-#include "app/dialogs.h"
-#include "app/run.h"
-#include "app/settings_file.h"
-#include "app/workspace.h"
+#include "window/dialogs.h"
+#include "run/run.h"
+#include "run/settings_file.h"
+#include "run/workspace.h"
 #include "mapfile/title_file.h"
 
 #ifndef RUTMIRE_VERSION
 #define RUTMIRE_VERSION "0.1.0"
 #endif
 
-namespace rutmire::app {
+namespace rutmire::window {
+
+using namespace rutmire::run;
 
 using tasks::TaskKind;
 
@@ -858,4 +860,4 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-} // namespace rutmire::app
+} // namespace rutmire::window

@@ -13,7 +13,7 @@
 #include "tasks/task.h"
 #include "workspace.h"
 
-namespace rutmire::app {
+namespace rutmire::run {
 
 struct RunRequest {
     std::string inputName;
@@ -89,4 +89,4 @@ bool namesSameFile(const std::string& a, const std::string& b);
 RunResult ProcessRun(Workspace& workspace, const RunRequest& request, const RunCallbacks& callbacks,
                      FileAccess& files = localFiles());
 
-} // namespace rutmire::app
+} // namespace rutmire::run

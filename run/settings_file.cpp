@@ -8,7 +8,7 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 
-namespace rutmire::app {
+namespace rutmire::run {
 
 namespace fs = std::filesystem;
 
@@ -286,4 +286,4 @@ void SettingsFile::writeBool(std::string_view section, std::string_view key, boo
     writeString(section, key, value ? "1" : "0");
 }
 
-} // namespace rutmire::app
+} // namespace rutmire::run

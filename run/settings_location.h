@@ -7,9 +7,9 @@
 
 #include <filesystem>
 
-#include "app/settings_file.h"
+#include "run/settings_file.h"
 
-namespace rutmire::app {
+namespace rutmire::run {
 
 // The executable's path with its extension replaced by ".cfg".
 std::filesystem::path settingsFileBeside(const std::filesystem::path& executable);
@@ -28,4 +28,4 @@ std::filesystem::path userConfigFolder();
 // The running executable's own path; `argv0` is the fallback.
 std::filesystem::path runningExecutable(const char* argv0);
 
-} // namespace rutmire::app
+} // namespace rutmire::run
