@@ -60,6 +60,7 @@ public:
 
     bool hasTrail() const { return (m_bytes[3] & Attr::Trail) != 0; }
     void setTrail() { m_bytes[3] |= Attr::Trail; }
+    bool hasBocageAndWall() const { return (m_bytes[3] & Attr::BocageAndWall) == Attr::BocageAndWall; }
     void setBocageAndWall() { m_bytes[3] |= Attr::BocageAndWall; }
 
     // Any of the three water bits (byte 0 0x08, byte 1 0x08, byte 2 0x10).

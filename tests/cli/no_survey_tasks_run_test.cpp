@@ -1,8 +1,9 @@
 // Daubster, Axlebreaker and Hazemaker run from the command line on the sample
 // map, the output compared with the input section by section and hex by hex.
 // The masks of a run are drawn again here from the same seed, so each test
-// knows which hexes the task was allowed to change: the expected changes
-// happen there, and no byte outside the bits and fields the task names moves.
+// knows which hexes the task was allowed to change, and the expected changes
+// happen there. That nothing else moves is checked for every task at once
+// (task_fields_test.cpp).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -68,30 +69,6 @@ struct NoSurveyTaskRun : ::testing::Test {
         cli::expectOnlyTheseSectionsRewritten(input, output, rewritten);
     }
 
-    // Each record's bytes agree outside `allowed` (one bit mask per byte).
-    // Returns the number of records that differ at all.
-    int expectRecordsAgreeOutside(const std::array<uint8_t, 20>& allowed)
-    {
-        const std::vector<uint8_t>& was = input.payloadOf(Section::AttributeRecords);
-        const std::vector<uint8_t>& now = output.payloadOf(Section::AttributeRecords);
-        int differing = 0;
-        for (int h = 0; h < HexCount; ++h) {
-            bool differs = false;
-            for (int b = 0; b < 20; ++b) {
-                const uint8_t kept = static_cast<uint8_t>(~allowed[b]);
-                if ((was[20 * h + b] & kept) != (now[20 * h + b] & kept)) {
-                    ADD_FAILURE() << "hex " << h << " byte " << b << " changed outside the task's bits";
-                    return differing;
-                }
-                differs |= was[20 * h + b] != now[20 * h + b];
-            }
-            differing += differs;
-        }
-        EXPECT_TRUE(std::equal(was.begin() + mapfile::AttributeLayerBytes, was.end(),
-                               now.begin() + mapfile::AttributeLayerBytes, now.end()));
-        return differing;
-    }
-
     std::filesystem::path folder;
     std::filesystem::path outputPath;
     DecodedMap input;
@@ -107,9 +84,6 @@ TEST_F(NoSurveyTaskRun, DaubsterChangesOnlyMudOnTheHexesItsMasksMark)
 {
     run("daubster", {"--seed", "11", "--chance", "40", "--grouping", "3", "--strict", "--add", "--remove"});
     expectOnlyTheseSectionsRewritten({Section::AttributeRecords});
-    std::array<uint8_t, 20> allowed{};
-    allowed[1] = Attr::Mud;
-    expectRecordsAgreeOutside(allowed);
 
     // Grouping 3: mud is added from mask 4 and removed from mask 3.
     const auto masks = masksOfRun(11, 40, true);
@@ -140,11 +114,6 @@ TEST_F(NoSurveyTaskRun, AxlebreakerChangesOnlyRoadMudTrailAndRoughBits)
     run("axlebreaker", {"--seed", "3", "--chance", "60", "--grouping", "2", "--no-strict", "--mud", "--trail",
                         "--rough"});
     expectOnlyTheseSectionsRewritten({Section::AttributeRecords});
-    std::array<uint8_t, 20> allowed{};
-    allowed[0] = Attr::SecondaryRoad;
-    allowed[1] = Attr::Mud | Attr::Rough;
-    allowed[3] = Attr::Trail;
-    expectRecordsAgreeOutside(allowed);
 
     // Grouping 2: roads are converted on mask 3. With mud added a converted
     // road is never clear, so Rough goes to exactly the hexes that were clear
@@ -182,9 +151,6 @@ TEST_F(NoSurveyTaskRun, HazemakerChangesOnlySmokeAndTheWind)
     run("hazemaker", {"--seed", "5", "--chance", "30", "--grouping", "4", "--strict", "--add", "--extra",
                       "--remove", "--density", "60", "--wind", "NE"});
     expectOnlyTheseSectionsRewritten({Section::SmokeLayer, Section::AttributeRecords, Section::Scenario});
-    std::array<uint8_t, 20> allowed{};
-    allowed[9] = 0xFF; // the smoke level
-    expectRecordsAgreeOutside(allowed);
 
     // Grouping 4 with all three boxes: added from mask 5, extra from mask 4,
     // removed from mask 3, in both smoke sections.

@@ -1,9 +1,10 @@
 // Flintscar and Cragheaver run from the command line on the sample map, the
 // output compared with the input section by section and hex by hex. The
 // expected change of every hex is worked out here from the input alone (and,
-// for Flintscar, from the masks the run's seed draws), so a test shows both
-// that the changes happen and that no byte outside the task's own bits and
-// fields moves. Cragheaver runs a second time over its own output.
+// for Flintscar, from the masks the run's seed draws), so a test shows that
+// the changes happen where they should; that no record field outside the
+// task's own moves is checked for every task at once (task_fields_test.cpp).
+// Cragheaver runs a second time over its own output.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -120,8 +121,6 @@ TEST_F(FlintCragRun, FlintscarWallsAndDisguisesUnoccupiedRoughAndMakesRoughImpas
         const uint8_t* now = out.record(h).bytes();
         ASSERT_EQ(now[3], walls ? (was[3] | Attr::BocageAndWall) : was[3]);
         ASSERT_EQ(now[2], blocked ? (was[2] | Attr::Impassable) : was[2]);
-        for (const int b : {0, 1, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19})
-            ASSERT_EQ(now[b], was[b]) << "byte " << b;
 
         copied += copy && input.layer(Section::TreeLayer).code(h) != base.code(h);
         walled += walls && (was[3] & Attr::BocageAndWall) != Attr::BocageAndWall;

@@ -1,7 +1,7 @@
 // Sylvanwright and Morassifier run from the command line on the sample map,
 // the output compared with the input section by section and hex by hex: the
-// expected kinds of change happen, and nothing outside the bits, fields and
-// images each task names moves.
+// expected kinds of change happen (that no record field outside the task's
+// own moves is checked for every task at once, in task_fields_test.cpp).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -97,14 +97,6 @@ TEST_F(SurveyTaskRun, SylvanwrightChangesOnlyTreesTheirRecordsAndWoodsBits)
         const ImageCode oldImage{oldTrees[2 * h], oldTrees[2 * h + 1]};
         const ImageCode newImage{newTrees[2 * h], newTrees[2 * h + 1]};
 
-        // Only the Trees bit, Impassable, bocage and walls, byte 6 and the density.
-        ASSERT_EQ(now[0] & ~mapfile::Attr::Trees, was[0] & ~mapfile::Attr::Trees);
-        ASSERT_EQ(now[1], was[1]);
-        ASSERT_EQ(now[2] & ~mapfile::Attr::Impassable, was[2] & ~mapfile::Attr::Impassable);
-        ASSERT_EQ(now[3] & ~mapfile::Attr::BocageAndWall, was[3] & ~mapfile::Attr::BocageAndWall);
-        for (const int b : {4, 5, 7, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19})
-            ASSERT_EQ(now[b], was[b]) << "byte " << b;
-
         if (isClearHex(was) && hasTrees(now)) {
             // Added: a summer tree of the redrawn kind, cover 8, density 30.
             ++added;
@@ -189,11 +181,6 @@ TEST_F(SurveyTaskRun, MorassifierRaisesSwampImagesAndWallsSwampHexesOnly)
         const uint8_t* was = oldRecords.data() + 20 * h;
         const uint8_t* now = newRecords.data() + 20 * h;
         const bool swampRecord = (was[1] & mapfile::Attr::Mud) && mapfile::readInt16(was + 6) < 0;
-        for (int b = 0; b < 20; ++b) {
-            if (b == 3)
-                continue;
-            ASSERT_EQ(now[b], was[b]) << "byte " << b;
-        }
         const bool gotWalls = now[3] != was[3];
         if (gotWalls) {
             ASSERT_TRUE(swampRecord);
