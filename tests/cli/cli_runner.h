@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cli/cli.h"
+#include "support/temp_folder.h"
 
 namespace rutmire::cli::testing {
 
@@ -31,25 +32,16 @@ inline void writeBytes(const std::filesystem::path& path, const std::vector<uint
 }
 
 struct CliRunner : ::testing::Test {
-    CliRunner()
-        : folder(std::filesystem::temp_directory_path() / ("rutmire-cli-" + std::to_string(std::random_device{}())))
-    {
-        std::filesystem::create_directories(folder);
-    }
-    ~CliRunner() override
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
-    }
     int cli(const std::vector<std::string>& args)
     {
         out.str("");
         err.str("");
         return runCli(args, out, err);
     }
-    std::string file(const std::string& name) const { return (folder / name).string(); }
+    std::string file(const std::string& name) const { return temp.file(name); }
 
-    std::filesystem::path folder;
+    rutmire::testing::TempFolder temp{"rutmire-cli"};
+    const std::filesystem::path folder = temp.path();
     std::ostringstream out;
     std::ostringstream err;
 };

@@ -22,6 +22,7 @@
 #include "mapfile/container.h"
 #include "mapgen/map_generator.h"
 #include "platform/files.h"
+#include "support/temp_folder.h"
 
 namespace rutmire::cli {
 namespace {
@@ -108,15 +109,6 @@ std::vector<std::string> wordsOf(const std::string& line)
 // Files written for one test, removed afterwards.
 class InspectFiles : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_folder = fs::temp_directory_path() /
-                   ("rutmire-inspect-" + std::string(info->name()) + "-" + std::to_string(::getpid()));
-        fs::create_directories(m_folder);
-    }
-    void TearDown() override { fs::remove_all(m_folder); }
-
     std::string write(const std::string& name, const Bytes& bytes)
     {
         const fs::path path = m_folder / name;
@@ -132,7 +124,8 @@ protected:
     fs::path folder() const { return m_folder; }
 
 private:
-    fs::path m_folder;
+    rutmire::testing::TempFolder m_temp{"rutmire-inspect"};
+    fs::path m_folder = m_temp.path();
 };
 
 TEST(Inspect, ListsTheSampleMapAsATable)

@@ -27,6 +27,7 @@
 #include "mapfile/image_code.h"
 #include "mapfile/scenario.h"
 #include "mapfile/section_types.h"
+#include "support/temp_folder.h"
 
 namespace rutmire::cli {
 namespace {
@@ -38,18 +39,7 @@ using hexgrid::HexCount;
 int marked(const hexgrid::SelectionMask& mask, int hex) { return mask[hex] != 0; }
 
 struct NoSurveyTaskRun : ::testing::Test {
-    NoSurveyTaskRun()
-    {
-        folder = std::filesystem::temp_directory_path() /
-                 ("rutmire-no-survey-" + std::to_string(std::random_device{}()));
-        std::filesystem::create_directories(folder);
-        outputPath = folder / "out.dat";
-    }
-    ~NoSurveyTaskRun() override
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
-    }
+    NoSurveyTaskRun() { outputPath = folder / "out.dat"; }
 
     // Runs `task` over the sample map into out.dat and decodes both maps.
     void run(const std::string& task, std::vector<std::string> options)
@@ -69,7 +59,8 @@ struct NoSurveyTaskRun : ::testing::Test {
         cli::expectOnlyTheseSectionsRewritten(input, output, rewritten);
     }
 
-    std::filesystem::path folder;
+    rutmire::testing::TempFolder temp{"rutmire-no-survey"};
+    std::filesystem::path folder = temp.path();
     std::filesystem::path outputPath;
     DecodedMap input;
     DecodedMap output;

@@ -11,6 +11,7 @@
 #include "mapfile/title_file.h"
 #include "mapgen/map_generator.h"
 #include "platform/files.h"
+#include "support/temp_folder.h"
 
 #if !defined(_WIN32)
 #include <sys/stat.h>
@@ -20,16 +21,6 @@ namespace rutmire::cli {
 namespace {
 
 struct RunVerb : ::testing::Test {
-    RunVerb()
-    {
-        folder = std::filesystem::temp_directory_path() / ("rutmire-cli-" + std::to_string(std::random_device{}()));
-        std::filesystem::create_directories(folder);
-    }
-    ~RunVerb() override
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
-    }
     int run(std::vector<std::string> args)
     {
         out.str("");
@@ -39,7 +30,8 @@ struct RunVerb : ::testing::Test {
     }
     std::string file(const std::string& name) const { return (folder / name).string(); }
 
-    std::filesystem::path folder;
+    rutmire::testing::TempFolder temp{"rutmire-cli"};
+    std::filesystem::path folder = temp.path();
     std::ostringstream out;
     std::ostringstream err;
 };

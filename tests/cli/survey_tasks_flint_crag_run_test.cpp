@@ -28,6 +28,7 @@
 #include "mapfile/image_code.h"
 #include "mapfile/page_sets.h"
 #include "mapfile/section_types.h"
+#include "support/temp_folder.h"
 
 namespace rutmire::cli {
 namespace {
@@ -40,17 +41,6 @@ using mapfile::ImageLayer;
 using mapfile::isMember;
 
 struct FlintCragRun : ::testing::Test {
-    FlintCragRun()
-    {
-        folder = std::filesystem::temp_directory_path() /
-                 ("rutmire-flint-crag-" + std::to_string(std::random_device{}()));
-        std::filesystem::create_directories(folder);
-    }
-    ~FlintCragRun() override
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
-    }
 
     // Runs `task` over `input` into `output` (a name in the folder).
     std::string run(const std::string& task, const std::string& input, const std::string& output,
@@ -65,7 +55,8 @@ struct FlintCragRun : ::testing::Test {
         return outputPath;
     }
 
-    std::filesystem::path folder;
+    rutmire::testing::TempFolder temp{"rutmire-flint-crag"};
+    std::filesystem::path folder = temp.path();
 };
 
 // ---- Flintscar ----------------------------------------------------------

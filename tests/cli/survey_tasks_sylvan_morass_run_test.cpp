@@ -21,6 +21,7 @@
 #include "mapfile/image_code.h"
 #include "mapfile/page_sets.h"
 #include "mapfile/section_types.h"
+#include "support/temp_folder.h"
 
 namespace rutmire::cli {
 namespace {
@@ -30,16 +31,6 @@ using mapfile::ImageLayer;
 namespace Section = mapfile::SectionType;
 
 struct SurveyTaskRun : ::testing::Test {
-    SurveyTaskRun()
-    {
-        folder = std::filesystem::temp_directory_path() / ("rutmire-survey-" + std::to_string(std::random_device{}()));
-        std::filesystem::create_directories(folder);
-    }
-    ~SurveyTaskRun() override
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
-    }
     // Runs the task into out.dat and decodes input and output.
     void run(std::vector<std::string> args)
     {
@@ -58,7 +49,8 @@ struct SurveyTaskRun : ::testing::Test {
         expectOnlyTheseSectionsRewritten(input, output_, owned);
     }
 
-    std::filesystem::path folder;
+    rutmire::testing::TempFolder temp{"rutmire-survey"};
+    std::filesystem::path folder = temp.path();
     std::string log;
     DecodedMap input;
     DecodedMap output_;

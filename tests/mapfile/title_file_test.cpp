@@ -1,6 +1,7 @@
 // The title file beside each map: its name, its 200 bytes, reading its first
 // line back, and the 8-bit code page of the title.
 #include "mapfile/title_file.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -152,17 +153,8 @@ TEST(TitleCodePageTest, EveryByteSurvivesTheRoundTrip)
     }
 }
 
-class ReadTitleFileTest : public testing::Test {
+class ReadTitleFileTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        m_dir = fs::temp_directory_path() /
-                ("rutmire_title_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
-
     fs::path map() const { return m_dir / "pzmap001.dat"; }
     void writeTitleFile(const std::string& bytes) const
     {
@@ -174,7 +166,8 @@ protected:
         writeTitleFile(std::string(buffer.begin(), buffer.end()));
     }
 
-    fs::path m_dir;
+    rutmire::testing::TempFolder m_temp{"rutmire-title"};
+    fs::path m_dir = m_temp.path();
 };
 
 TEST_F(ReadTitleFileTest, MissingFileGivesNothing)

@@ -9,29 +9,12 @@
 #include <random>
 #include <string>
 
+#include "support/temp_folder.h"
+
 namespace rutmire::testing {
 
-class ScratchFolder {
-public:
-    ScratchFolder()
-    {
-        std::random_device device;
-        m_path = std::filesystem::temp_directory_path() / ("rutmire-platform-" + std::to_string(device()));
-        std::filesystem::create_directories(m_path);
-    }
-    ~ScratchFolder()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    const std::filesystem::path& path() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
-};
+// The platform tests' name for the shared temporary folder.
+using ScratchFolder = TempFolder;
 
 inline void writeFile(const std::filesystem::path& path, const std::string& bytes)
 {
