@@ -5,12 +5,12 @@
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "run/install_folders.h"
+#include "support/temp_folder.h"
 
 namespace rutmire::run {
 namespace {
@@ -87,17 +87,12 @@ TEST(InstallFolders, ArgumentsNameTheFoldersOfInputAndOutput)
     }
 }
 
+// Off Windows the game lives inside a Wine prefix, named with this system's
+// folders; on Windows there is no prefix to probe.
+#if !defined(_WIN32)
 class WineFolders : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        m_root = fs::temp_directory_path() /
-                 ("rutmire-wine-" + std::to_string(std::random_device{}()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_root);
-        fs::create_directories(m_root / "home");
-    }
-    void TearDown() override { fs::remove_all(m_root); }
+    void SetUp() override { fs::create_directories(m_root / "home"); }
 
     static void touch(const fs::path& file)
     {
@@ -114,7 +109,8 @@ protected:
         return e;
     }
 
-    fs::path m_root;
+    rutmire::testing::TempFolder m_temp{"rutmire-wine"};
+    fs::path m_root = m_temp.path();
 };
 
 TEST_F(WineFolders, ProbesDriveCAndDInsideThePrefix)
@@ -162,6 +158,8 @@ TEST_F(WineFolders, WithoutWinePrefixTheHomeFoldersWineIsProbed)
     EXPECT_EQ(defaultInputName({"/maps/in/"}, env()), "/maps/in/pzmap001.dat");
     EXPECT_EQ(defaultOutputName({"/maps/in", "/maps/out"}, env()), "/maps/out/pzmap999.dat");
 }
+
+#endif
 
 } // namespace
 } // namespace rutmire::run
