@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/files.h"
+#include "platform/map_name.h"
 #include "platform/paths.h"
 
 namespace rutmire::mapfile {
@@ -45,17 +46,7 @@ void appendUtf8(std::string& out, char32_t c)
 
 } // namespace
 
-std::string TitleFileName(std::string_view mapName)
-{
-    size_t separator = std::string_view::npos;
-    for (size_t i = 0; i < mapName.size(); ++i)
-        if (platform::endsFolderOrDrive(mapName[i]))
-            separator = i;
-    const size_t dot = mapName.rfind('.');
-    const bool hasExtension = dot != std::string_view::npos && (separator == std::string_view::npos || dot > separator);
-    std::string name(hasExtension ? mapName.substr(0, dot) : mapName);
-    return name + ".cmt";
-}
+std::string TitleFileName(std::string_view mapName) { return platform::titleFileNameOf(mapName); }
 
 TitleBuffer makeTitleBuffer(std::string_view title8bit)
 {
