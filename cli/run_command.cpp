@@ -5,7 +5,6 @@
 // own seed drawn from the one given, so a batch repeats exactly and any map
 // of it can be run again alone. The command line neither reads nor writes the
 // settings file. The seeds used are always printed.
-#include <chrono>
 #include <iostream>
 #include <cstdio>
 #include <filesystem>
@@ -13,12 +12,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
 
 #include "run/run.h"
 #include "run/task_settings.h"
@@ -28,6 +21,8 @@
 #include "mapfile/title_file.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/terminal.h"
+#include "hexgrid/random_source.h"
 #ifdef RUTMIRE_HAVE_RENDER
 #include "render/picture.h"
 #endif
@@ -98,12 +93,6 @@ struct RunArguments {
     CLI::Option* preferOption = nullptr;
     std::map<std::string, CLI::Option*> flagOptions;
 };
-
-uint64_t seedFromClock()
-{
-    const auto now = std::chrono::system_clock::now().time_since_epoch();
-    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count());
-}
 
 std::string lowered(std::string text)
 {
@@ -426,25 +415,9 @@ int executeOne(const RunArguments& args, const RunPlan& plan, std::ostream& out,
 
 // ---- batches -------------------------------------------------------------------
 
-// The seed of map `index` (0 for the first) of a batch begun with `seed`:
-// SplitMix64's step and finaliser over the pair, so that neighbouring maps and
-// neighbouring seeds get unrelated seeds.
-uint64_t batchSeed(uint64_t seed, size_t index)
-{
-    uint64_t z = seed + 0x9E3779B97F4A7C15ull * (static_cast<uint64_t>(index) + 1);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-}
-
-bool isTerminal(const std::ostream& out)
-{
-#ifdef _WIN32
-    return &out == &std::cout && _isatty(_fileno(stdout));
-#else
-    return &out == &std::cout && isatty(fileno(stdout));
-#endif
-}
+// The bar only where a designer watches: on the process's own output, when
+// that is a terminal.
+bool isTerminal(const std::ostream& out) { return &out == &std::cout && platform::standardOutputIsTerminal(); }
 
 // A bar of `width` cells, "[#####.....]  17/200", redrawn in place.
 class ProgressBar {
@@ -566,7 +539,7 @@ int executeBatch(const RunArguments& args, const RunPlan& plan, std::ostream& ou
         const std::string& input = args.maps[i];
         const std::filesystem::path name = platform::pathFromUtf8(input).filename();
         const PreparedRun prepared =
-            prepareRun(args, plan, input, platform::utf8FromPath(folder / name), batchSeed(plan.seed, i));
+            prepareRun(args, plan, input, platform::utf8FromPath(folder / name), hexgrid::batchSeed(plan.seed, i));
         const run::RunRequest& request = prepared.request;
         run::RunResult result;
         if (const auto refusal = batchRefusal(request, name, names)) {
@@ -637,7 +610,7 @@ int execute(const RunArguments& args, std::ostream& out, std::ostream& err)
         err << "run: " << *problem << "\n";
         return ExitUsage;
     }
-    plan.seed = args.seedOption->count() > 0 ? args.seed : seedFromClock();
+    plan.seed = args.seedOption->count() > 0 ? args.seed : hexgrid::seedFromClock();
     return batch ? executeBatch(args, plan, out, err) : executeOne(args, plan, out, err);
 }
 
