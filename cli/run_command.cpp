@@ -14,7 +14,8 @@
 #include <optional>
 
 #include "run/run.h"
-#include "run/task_settings.h"
+#include "run/task_options.h"
+#include "task_option_flags.h"
 #include "cli.h"
 #include "command.h"
 #include "mapfile/scenario.h"
@@ -31,35 +32,7 @@ namespace rutmire::cli {
 
 namespace {
 
-using run::TaskOption;
 using tasks::TaskKind;
-
-// A check box of one task as a pair of flags, --NAME and --no-NAME.
-struct TaskFlag {
-    TaskKind task;
-    const char* name;
-    TaskOption option;
-};
-constexpr TaskFlag TaskFlags[] = {
-    {TaskKind::Axlebreaker, "mud", TaskOption::MudroadMud},
-    {TaskKind::Axlebreaker, "trail", TaskOption::MudroadTrail},
-    {TaskKind::Axlebreaker, "rough", TaskOption::MudroadRough},
-    {TaskKind::Cragheaver, "water", TaskOption::MountWater},
-    {TaskKind::Daubster, "add", TaskOption::MudAdd},
-    {TaskKind::Daubster, "remove", TaskOption::MudRemove},
-    {TaskKind::Flintscar, "hazardous", TaskOption::Hazardous},
-    {TaskKind::Flintscar, "impassable", TaskOption::Impassable},
-    {TaskKind::Hazemaker, "add", TaskOption::SmokeAdd},
-    {TaskKind::Hazemaker, "extra", TaskOption::SmokeExtra},
-    {TaskKind::Hazemaker, "remove", TaskOption::SmokeRemove},
-    {TaskKind::Sylvanwright, "add", TaskOption::TreeAdd},
-    {TaskKind::Sylvanwright, "remove", TaskOption::TreeRemove},
-    {TaskKind::Sylvanwright, "hazardous", TaskOption::Hazardous},
-    {TaskKind::Sylvanwright, "impassable", TaskOption::Impassable},
-    {TaskKind::Sylvanwright, "change-density", TaskOption::TreeDensity},
-};
-
-constexpr const char* PreferNames[] = {"coniferous", "deciduous", "dont-care"};
 
 struct RunArguments {
     std::string task;
@@ -72,87 +45,20 @@ struct RunArguments {
     uint64_t seed = 0;
     bool force = false;
     bool json = false;
-    int chance = 0;
-    int grouping = 0;
-    int density = 0;
-    bool strict = false;
-    std::string wind;
-    std::string prefer;
-    // One value per distinct flag name; which task owns it is checked later.
-    std::map<std::string, bool> flags;
+    TaskOptionFlags taskOptions;
 
     CLI::Option* outputDirOption = nullptr;
     CLI::Option* pictureOption = nullptr;
     CLI::Option* titleOption = nullptr;
     CLI::Option* seedOption = nullptr;
-    CLI::Option* chanceOption = nullptr;
-    CLI::Option* groupingOption = nullptr;
-    CLI::Option* densityOption = nullptr;
-    CLI::Option* strictOption = nullptr;
-    CLI::Option* windOption = nullptr;
-    CLI::Option* preferOption = nullptr;
-    std::map<std::string, CLI::Option*> flagOptions;
 };
-
-std::string lowered(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
 
 std::string taskList()
 {
     std::string list;
     for (const TaskKind kind : tasks::AllTaskKinds)
-        list += (list.empty() ? "" : ", ") + lowered(std::string(tasks::taskName(kind)));
+        list += (list.empty() ? "" : ", ") + lowered(tasks::taskName(kind));
     return list;
-}
-
-// The options given on the command line, over the task's defaults. Returns
-// an error message for an option the task does not show.
-std::optional<std::string> applyOptions(const RunArguments& args, TaskKind kind, tasks::TaskOptions& options)
-{
-    const std::string task = lowered(std::string(tasks::taskName(kind)));
-    struct Given {
-        CLI::Option* option;
-        TaskOption taskOption;
-        int value;
-    };
-    std::vector<Given> given{
-        {args.chanceOption, TaskOption::Chance, args.chance},
-        {args.groupingOption, TaskOption::Grouping, args.grouping},
-        {args.densityOption, TaskOption::Density, args.density},
-        {args.strictOption, TaskOption::Strict, args.strict ? 1 : 0},
-    };
-    if (args.windOption->count() > 0)
-        given.push_back({args.windOption, TaskOption::Wind,
-                         static_cast<int>(*mapfile::windDirectionFromName(args.wind))});
-    if (args.preferOption->count() > 0) {
-        int position = 0;
-        while (lowered(args.prefer) != PreferNames[position])
-            ++position;
-        given.push_back({args.preferOption, TaskOption::Prefer, position});
-    }
-    for (const Given& g : given) {
-        if (g.option->count() == 0)
-            continue;
-        if (!run::taskHasOption(kind, g.taskOption))
-            return task + " has no option " + g.option->get_name();
-        run::setOptionValue(options, g.taskOption, g.value);
-    }
-    for (const auto& [name, option] : args.flagOptions) {
-        if (option->count() == 0)
-            continue;
-        const TaskFlag* flag = nullptr;
-        for (const TaskFlag& f : TaskFlags)
-            if (f.task == kind && name == f.name)
-                flag = &f;
-        if (!flag)
-            return task + " has no option --" + name;
-        run::setOptionValue(options, flag->option, args.flags.at(name) ? 1 : 0);
-    }
-    return std::nullopt;
 }
 
 const char* statusName(run::RunStatus status)
@@ -210,7 +116,7 @@ std::vector<std::string> allNotes(const std::vector<std::string>& before, const 
 void printJson(std::ostream& out, TaskKind kind, const run::RunRequest& request, const run::RunResult& result,
                const std::vector<std::string>& notes, const PictureReport* picture = nullptr)
 {
-    Json json{{"task", lowered(std::string(tasks::taskName(kind)))},
+    Json json{{"task", lowered(tasks::taskName(kind))},
               {"input", request.inputName},
               {"output", request.outputName},
               {"seed", *request.seed},
@@ -606,7 +512,7 @@ int execute(const RunArguments& args, std::ostream& out, std::ostream& err)
         return ExitUsage;
     }
     RunPlan plan{*kind, run::defaultTaskOptions(*kind)};
-    if (const auto problem = applyOptions(args, *kind, plan.options)) {
+    if (const auto problem = args.taskOptions.applyTo(*kind, plan.options)) {
         err << "run: " << *problem << "\n";
         return ExitUsage;
     }
@@ -646,29 +552,7 @@ Command addRunCommand(CLI::App& app)
             ->transform(decimalIn(0, std::numeric_limits<uint64_t>::max()));
     run->add_flag("--force", args->force, "Replace an existing output, its title file and the picture");
     run->add_flag("--json", args->json, "Print the summary as one JSON object (a batch: one line per map)");
-    args->chanceOption =
-        run->add_option("--chance", args->chance, "Per cent of the eligible hexes (0..100)")->transform(decimalIn(0, 100));
-    args->groupingOption = run->add_option("--grouping", args->grouping, "1 many small patches .. 4 few large ones")
-                               ->transform(decimalIn(1, 4));
-    args->densityOption =
-        run->add_option("--density", args->density, "Density (0..100)")->transform(decimalIn(0, 100));
-    args->strictOption = run->add_flag("--strict,!--no-strict", args->strict, "Disallow single hex groups");
-    args->windOption = run->add_option("--wind", args->wind, "Wind from: W, NW, NE, E, SE or SW")
-                           ->check(CLI::IsMember({"W", "NW", "NE", "E", "SE", "SW"}));
-    args->preferOption = run->add_option("--prefer", args->prefer, "coniferous, deciduous or dont-care")
-                             ->check(CLI::IsMember({"coniferous", "deciduous", "dont-care"}, CLI::ignore_case));
-    for (const TaskFlag& flag : TaskFlags) {
-        const std::string name = flag.name;
-        if (args->flagOptions.count(name))
-            continue;
-        std::string owners;
-        for (const TaskFlag& f : TaskFlags)
-            if (name == f.name)
-                owners += (owners.empty() ? "" : ", ") + lowered(std::string(tasks::taskName(f.task)));
-        args->flags[name] = false;
-        args->flagOptions[name] =
-            run->add_flag("--" + name + ",!--no-" + name, args->flags[name], "Check box of " + owners);
-    }
+    args->taskOptions.addTo(*run);
 
     Command command;
     command.subcommand = run;
