@@ -57,15 +57,15 @@ std::string notUtf8Note(std::string_view what)
     return "the " + std::string(what) + " name is not valid UTF-8: its invalid bytes show as U+FFFD here";
 }
 
-bool isPngName(const std::string& name)
+std::string lowered(std::string_view text)
 {
-    if (name.size() < 4)
-        return false;
-    std::string end = name.substr(name.size() - 4);
-    for (char& c : end)
+    std::string low(text);
+    for (char& c : low)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return end == ".png";
+    return low;
 }
+
+bool isPngName(const std::string& name) { return name.size() >= 4 && lowered(name.substr(name.size() - 4)) == ".png"; }
 
 namespace {
 

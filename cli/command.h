@@ -50,6 +50,10 @@ bool isUtf8(std::string_view text);
 // names the field ("input", "file").
 std::string notUtf8Note(std::string_view what);
 
+// `text` in lower case, ASCII letters only: task names as the command line
+// shows them ("daubster"), and names where letter case does not count.
+std::string lowered(std::string_view text);
+
 // Whether `name` ends in ".png", any letter case.
 bool isPngName(const std::string& name);
 

@@ -284,7 +284,12 @@ RunResult ProcessRun(Workspace& ws, const RunRequest& request, const RunCallback
     shared.theatre.counts.fill(0);
     shared.theatre.detectedThisRun = false;
     shared.baseCodesValid = false;
-    tasks::TaskContext context{ws.masks, ws.random, request.options, shared};
+    // The options as the tasks rely on them. The settings load and the
+    // command line let no value outside its range through; a request that
+    // other code makes up is brought into range here, the one place below
+    // them that does so.
+    const tasks::TaskOptions options = withinRanges(request.options);
+    tasks::TaskContext context{ws.masks, ws.random, options, shared};
     tasks::TerrainTask& task = ws.task(request.task);
     task.reset(context);
     const mapfile::TitleBuffer title = mapfile::makeTitleBuffer(mapfile::utf8ToTitleCodePage(request.title));
@@ -293,9 +298,8 @@ RunResult ProcessRun(Workspace& ws, const RunRequest& request, const RunCallback
     //    the same, so a seed means one thing whatever the task).
     if (request.seed)
         ws.random.reseed(*request.seed);
-    const bool strict = request.options.strict && showsStrict(request.task);
-    hexgrid::BuildMaskSet(ws.masks, std::clamp(request.options.chance, 0, 100), strict, ws.random,
-                          callbacks.processMessages);
+    const bool strict = options.strict && showsStrict(request.task);
+    hexgrid::BuildMaskSet(ws.masks, options.chance, strict, ws.random, callbacks.processMessages);
 
     ShortSections notSurveyed("not surveyed");
     ShortSections passedThrough("passed through as stored");

@@ -12,7 +12,6 @@
 // on the clear hexes and Remove trees on the hexes wooded as read. The add mask
 // is the Grouping's primary mask; the removal mask its secondary mask when Add
 // trees is checked, else its primary mask. Other bytes are left alone.
-#include <algorithm>
 #include <array>
 #include <memory>
 #include <string>
@@ -329,7 +328,7 @@ private:
         // Positions 0 "Coniferous" and 1 "Deciduous"; no selection redraws as
         // coniferous, 2 "Don't care" leaves the images be.
         if (options.prefer < static_cast<int>(TreePreference::DontCare))
-            changed |= retypeTrees(trees, std::clamp(options.chance, 0, 100),
+            changed |= retypeTrees(trees, options.chance,
                                    options.prefer == static_cast<int>(TreePreference::Deciduous), ctx.random);
         return changed;
     }
@@ -347,7 +346,7 @@ private:
             changed |= makeWoodsImpassable(records, working(ctx.masks.masks[ImpassableMask]));
         if (options.treeDensity)
             changed |= changeWoodDensity(records, working(ctx.masks.masks[DensityMask]),
-                                         static_cast<uint8_t>(std::clamp(options.density, 0, 100)));
+                                         static_cast<uint8_t>(options.density));
         if (options.treeAdd)
             changed |= addTreeRecords(records, working(addMask(ctx)), m_clearHexFlags);
         if (options.treeRemove)

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "run/run.h"
+#include "run/task_options.h"
 #include "mapfile/attribute_record.h"
 #include "mapfile/title_file.h"
 #include "mapgen/map_generator.h"
@@ -34,7 +35,11 @@ class RecordingTask : public tasks::TerrainTask {
 public:
     explicit RecordingTask(bool changeAttributes = false) : m_changeAttributes(changeAttributes) {}
 
-    void reset(tasks::TaskContext&) override { events.push_back("reset"); }
+    void reset(tasks::TaskContext& context) override
+    {
+        events.push_back("reset");
+        options = context.options;
+    }
     bool survey(tasks::TaskContext&, int32_t type, const tasks::Payload&) override
     {
         surveyed.push_back(type);
@@ -52,6 +57,7 @@ public:
     }
 
     std::vector<std::string> events;
+    tasks::TaskOptions options; // as the run handed them
     std::vector<int32_t> surveyed;
     std::vector<int32_t> rewritten;
 
@@ -362,6 +368,66 @@ TEST_F(RunFixture, OneSeedGivesOneMaskSetWhateverTheTask)
     request.seed = 8;
     EXPECT_RUN(ProcessRun(*workspace, request, callbacks), RunStatus::Done);
     EXPECT_NE(workspace->masks.masks[0], daubsterMasks[0]);
+}
+
+// Only code that makes up a request itself can hand the run options outside
+// their ranges; the tasks still see them within, and write what the nearest
+// values in range write.
+TEST_F(RunFixture, OptionsOutsideTheirRangesReachTheTasksWithinThem)
+{
+    tasks::TaskOptions outside;
+    outside.chance = 250;
+    outside.grouping = 0;
+    outside.density = -40;
+    outside.wind = 6;
+    outside.prefer = -7;
+    RecordingTask& recorder = installRecorder(TaskKind::Hazemaker);
+    request.options = outside;
+    EXPECT_RUN(ProcessRun(*workspace, request, callbacks), RunStatus::Done);
+    EXPECT_EQ(recorder.options.chance, 100);
+    EXPECT_EQ(recorder.options.grouping, 1);
+    EXPECT_EQ(recorder.options.density, 0);
+    EXPECT_EQ(recorder.options.wind, tasks::NoListSelection);
+    EXPECT_EQ(recorder.options.prefer, tasks::NoListSelection);
+
+    mapgen::MapGenOptions generated;
+    generated.seed = 12;
+    writeBytes(input, mapgen::GenerateMap(generated));
+    struct Case {
+        TaskKind task;
+        void (*stretch)(tasks::TaskOptions&);
+    };
+    const Case cases[] = {
+        {TaskKind::Hazemaker,
+         [](tasks::TaskOptions& o) {
+             o.smokeAdd = true;
+             o.chance = 180;
+             o.density = 300;
+             o.grouping = 7;
+             o.wind = 11;
+         }},
+        {TaskKind::Sylvanwright,
+         [](tasks::TaskOptions& o) {
+             o.treeAdd = true;
+             o.treeDensity = true;
+             o.chance = -20;
+             o.density = 101;
+             o.prefer = 3;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(tasks::taskName(c.task)));
+        workspace = std::make_unique<Workspace>();
+        request.task = c.task;
+        request.options = defaultTaskOptions(c.task);
+        c.stretch(request.options);
+        EXPECT_RUN(ProcessRun(*workspace, request, callbacks), RunStatus::Done);
+        const std::vector<uint8_t> stretched = readBytes(output);
+        request.options = withinRanges(request.options);
+        workspace = std::make_unique<Workspace>();
+        EXPECT_RUN(ProcessRun(*workspace, request, callbacks), RunStatus::Done);
+        EXPECT_EQ(readBytes(output), stretched);
+    }
 }
 
 TEST_F(RunFixture, PendingMessagesAreProcessedOncePerSectionOfEachPass)

@@ -1,0 +1,47 @@
+// What the run verb reports of one run: the summary a designer reads, the
+// JSON object a script reads, and the notes and reasons of failure both
+// share.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "run/run.h"
+#include "tasks/task_kind.h"
+
+namespace rutmire::cli {
+
+// The picture of a run's changes and what it counted, or why it could not
+// be made.
+struct PictureReport {
+    std::string file;
+    bool written = false;
+    int changedHexes = 0;
+    std::vector<std::pair<std::string, int>> changes; // hexes with each kind of change found
+    std::string description;                          // the counts as lines of text
+    std::string error;
+};
+
+// The notes of a run: those gathered before it (the input's title file
+// unread), then the run's own.
+std::vector<std::string> allNotes(const std::vector<std::string>& before, const run::RunResult& result);
+
+// Why a run did not end in Done, as the command line words it: a replace
+// the designer did not allow names --force.
+std::string failureMessage(const run::RunRequest& request, const run::RunResult& result);
+
+// The changed sections of a run on one line: "2 (type 2), 5 (type 5) and 3
+// more", or "none".
+std::string changedSections(const run::RunResult& result);
+
+void printJson(std::ostream& out, tasks::TaskKind kind, const run::RunRequest& request, const run::RunResult& result,
+               const std::vector<std::string>& notes, const PictureReport* picture = nullptr);
+
+// The summary on `out`, where scripts read it; the notes on `err`, with the
+// refusals and failures a designer reads there.
+void printSummary(std::ostream& out, std::ostream& err, tasks::TaskKind kind, const run::RunRequest& request,
+                  const run::RunResult& result, const std::vector<std::string>& notes, const PictureReport* picture);
+
+} // namespace rutmire::cli

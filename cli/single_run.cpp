@@ -1,0 +1,124 @@
+#include "single_run.h"
+
+#include <memory>
+#include <optional>
+
+#include "cli.h"
+#include "command.h"
+#include "run_report.h"
+#include "mapfile/title_file.h"
+#include "platform/paths.h"
+#ifdef RUTMIRE_HAVE_RENDER
+#include "render/picture.h"
+#endif
+
+namespace rutmire::cli {
+
+namespace {
+
+// Draws what the run changed: its output compared with its input.
+PictureReport drawRunPicture(const RunArguments& args, const RunPlan& plan, const run::RunRequest& request)
+{
+    PictureReport picture;
+    picture.file = args.picture;
+#ifdef RUTMIRE_HAVE_RENDER
+    render::PictureOptions options;
+    options.scale = args.scale;
+    options.title = std::string(tasks::taskName(plan.kind)) + ", seed " + std::to_string(plan.seed) + ": " +
+                    platform::utf8FromPath(platform::pathFromUtf8(request.inputName).filename()) + " -> " +
+                    platform::utf8FromPath(platform::pathFromUtf8(request.outputName).filename());
+    try {
+        const render::MapComparison comparison =
+            render::SaveComparisonPicture(platform::pathFromUtf8(request.inputName),
+                                          platform::pathFromUtf8(request.outputName),
+                                          platform::pathFromUtf8(args.picture), options);
+        picture.written = true;
+        picture.changedHexes = comparison.changedHexes;
+        for (int k = 0; k < render::ChangeKinds; ++k)
+            if (const int count = comparison.changeCounts[static_cast<size_t>(k)]; count > 0)
+                picture.changes.emplace_back(render::changeName(render::Change(k)), count);
+        picture.description = render::describeComparison(comparison);
+    } catch (const std::exception& e) {
+        picture.error = std::string("the map was written, but not the picture: ") + e.what();
+    }
+#else
+    (void)plan;
+    (void)request;
+    picture.error = "this build draws no pictures";
+#endif
+    return picture;
+}
+
+} // namespace
+
+PreparedRun prepareRun(const RunArguments& args, const RunPlan& plan, const std::string& input,
+                       const std::string& output, uint64_t seed)
+{
+    PreparedRun run;
+    run::RunRequest& request = run.request;
+    request.task = plan.kind;
+    request.inputName = input;
+    request.outputName = output;
+    request.options = plan.options;
+    if (args.titleOption->count() > 0) {
+        request.title = args.title;
+    } else {
+        // A title file that is there but unread (a pipe, a folder) leaves the
+        // title empty, and the designer should know why.
+        std::string note;
+        request.title = mapfile::ReadTitleFile(platform::pathFromUtf8(input), &note).value_or("");
+        if (!note.empty())
+            run.notes.push_back(note);
+    }
+    request.seed = seed;
+    return run;
+}
+
+int runOneMap(const RunArguments& args, const RunPlan& plan, std::ostream& out, std::ostream& err)
+{
+    const PreparedRun prepared = prepareRun(args, plan, args.maps[0], args.maps[1], plan.seed);
+    const run::RunRequest& request = prepared.request;
+    const bool drawing = args.pictureOption && args.pictureOption->count() > 0;
+    // The picture never replaces a map or a title file of the run, and an
+    // existing picture only with --force: refused before the run writes
+    // anything.
+    if (drawing) {
+        const std::vector<NamedFile> files{{"input map", request.inputName},
+                                           {"title file of the input", mapfile::TitleFileName(request.inputName)},
+                                           {"output map", request.outputName},
+                                           {"title file of the output", mapfile::TitleFileName(request.outputName)}};
+        if (const auto refusal = pictureRefusal(args.picture, files, args.force)) {
+            err << "run: " << *refusal << "\n";
+            return ExitFailed;
+        }
+    }
+    run::RunCallbacks callbacks;
+    callbacks.confirmReplace = [&](const std::vector<std::string>&) { return args.force; };
+    auto workspace = std::make_unique<run::Workspace>();
+    const run::RunResult result = run::ProcessRun(*workspace, request, callbacks);
+    const std::vector<std::string> notes = allNotes(prepared.notes, result);
+
+    std::optional<PictureReport> picture;
+    if (drawing && result.status == run::RunStatus::Done)
+        picture = drawRunPicture(args, plan, request);
+    if (args.json) {
+        run::RunResult reported = result;
+        reported.message = result.status == run::RunStatus::Done ? "" : failureMessage(request, result);
+        printJson(out, plan.kind, request, reported, notes, picture ? &*picture : nullptr);
+        for (const std::string& note : notes)
+            err << "note: " << note << "\n";
+    } else {
+        printSummary(out, err, plan.kind, request, result, notes, picture ? &*picture : nullptr);
+    }
+    if (result.status != run::RunStatus::Done) {
+        err << "run: " << failureMessage(request, result) << "\n";
+        return ExitFailed;
+    }
+    if (picture && !picture->written) {
+        err << "run: " << picture->error << "\n";
+        return ExitFailed;
+    }
+    return ExitDone;
+}
+
+} // namespace rutmire::cli

@@ -1,0 +1,177 @@
+// The task options' flags as the option table makes them: every option a
+// task shows reaches its own member from the command line and nothing else
+// does, values outside a range are refused, and the help says what it said.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+
+#include "cli/task_option_flags.h"
+#include "run/task_options.h"
+
+namespace rutmire::cli {
+namespace {
+
+using run::OptionDescription;
+using run::OptionKind;
+using tasks::TaskKind;
+
+struct Parsed {
+    std::unique_ptr<CLI::App> app = std::make_unique<CLI::App>();
+    std::unique_ptr<TaskOptionFlags> flags = std::make_unique<TaskOptionFlags>();
+};
+
+Parsed parsed(const std::vector<std::string>& args)
+{
+    Parsed p;
+    p.flags->addTo(*p.app);
+    std::vector<const char*> argv{"run"};
+    for (const std::string& arg : args)
+        argv.push_back(arg.c_str());
+    p.app->parse(static_cast<int>(argv.size()), argv.data());
+    return p;
+}
+
+std::string lowerName(TaskKind kind)
+{
+    std::string name(tasks::taskName(kind));
+    for (char& c : name)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return name;
+}
+
+// Each way of giving the option, and the value it stands for.
+std::vector<std::pair<std::vector<std::string>, int>> waysToGive(const OptionDescription& d)
+{
+    const std::string flag = "--" + std::string(d.commandLineName);
+    switch (d.kind) {
+    case OptionKind::Check: return {{{flag}, 1}, {{"--no-" + std::string(d.commandLineName)}, 0}};
+    case OptionKind::Slider:
+        return {{{flag, std::to_string(d.minimum)}, d.minimum},
+                {{flag, std::to_string(d.maximum)}, d.maximum},
+                {{flag, std::to_string((d.minimum + d.maximum) / 2)}, (d.minimum + d.maximum) / 2}};
+    case OptionKind::List: {
+        std::vector<std::pair<std::vector<std::string>, int>> ways;
+        for (size_t i = 0; i < d.itemNames.size(); ++i)
+            ways.push_back({{flag, std::string(d.itemNames[i])}, static_cast<int>(i)});
+        return ways;
+    }
+    }
+    return {};
+}
+
+TEST(TaskOptionFlags, EveryOptionATaskShowsSetsItsOwnMemberOnly)
+{
+    for (const TaskKind kind : tasks::AllTaskKinds) {
+        for (const OptionDescription& d : run::taskOptionTable()) {
+            if (!run::taskHasOption(kind, d.option))
+                continue;
+            for (const auto& [args, value] : waysToGive(d)) {
+                SCOPED_TRACE(lowerName(kind) + " " + args[0] + (args.size() > 1 ? " " + args[1] : ""));
+                const Parsed p = parsed(args);
+                const tasks::TaskOptions defaults = run::defaultTaskOptions(kind);
+                tasks::TaskOptions options = defaults;
+                EXPECT_EQ(p.flags->applyTo(kind, options), std::nullopt);
+                for (const OptionDescription& other : run::taskOptionTable())
+                    EXPECT_EQ(run::optionValue(options, other.option),
+                              other.option == d.option ? value : run::optionValue(defaults, other.option))
+                        << other.control;
+            }
+        }
+    }
+}
+
+TEST(TaskOptionFlags, AnOptionTheTaskDoesNotShowIsNamed)
+{
+    for (const TaskKind kind : tasks::AllTaskKinds) {
+        for (const OptionDescription& d : run::taskOptionTable()) {
+            if (run::optionOnCommandLine(kind, d.commandLineName))
+                continue;
+            for (const auto& [args, value] : waysToGive(d)) {
+                SCOPED_TRACE(lowerName(kind) + " " + args[0]);
+                const Parsed p = parsed(args);
+                tasks::TaskOptions options = run::defaultTaskOptions(kind);
+                EXPECT_EQ(p.flags->applyTo(kind, options),
+                          lowerName(kind) + " has no option --" + std::string(d.commandLineName));
+            }
+        }
+    }
+}
+
+TEST(TaskOptionFlags, ValuesOutsideARangeOrAListAreRefused)
+{
+    for (const OptionDescription& d : run::taskOptionTable()) {
+        const std::string flag = "--" + std::string(d.commandLineName);
+        std::vector<std::string> refused;
+        if (d.kind == OptionKind::Slider)
+            refused = {std::to_string(d.maximum + 1), std::to_string(d.minimum - 1), "x"};
+        else if (d.kind == OptionKind::List)
+            refused = {"", std::string(d.itemNames[0]) + "x", std::to_string(d.minimum)};
+        for (const std::string& value : refused) {
+            SCOPED_TRACE(flag + " " + value);
+            EXPECT_THROW(parsed({flag, value}), CLI::ValidationError);
+        }
+    }
+}
+
+// What --help says of the task options, in its order.
+TEST(TaskOptionFlags, TheHelpSaysWhatItAlwaysHas)
+{
+    const std::vector<std::pair<std::string, std::string>> expected{
+        {"--chance", "Per cent of the eligible hexes (0..100)"},
+        {"--grouping", "1 many small patches .. 4 few large ones"},
+        {"--density", "Density (0..100)"},
+        {"--strict", "Disallow single hex groups"},
+        {"--wind", "Wind from: W, NW, NE, E, SE or SW"},
+        {"--prefer", "coniferous, deciduous or dont-care"},
+        {"--mud", "Check box of axlebreaker"},
+        {"--trail", "Check box of axlebreaker"},
+        {"--rough", "Check box of axlebreaker"},
+        {"--water", "Check box of cragheaver"},
+        {"--add", "Check box of daubster, hazemaker, sylvanwright"},
+        {"--remove", "Check box of daubster, hazemaker, sylvanwright"},
+        {"--hazardous", "Check box of flintscar, sylvanwright"},
+        {"--impassable", "Check box of flintscar, sylvanwright"},
+        {"--extra", "Check box of hazemaker"},
+        {"--change-density", "Check box of sylvanwright"},
+    };
+    CLI::App app;
+    TaskOptionFlags flags;
+    flags.addTo(app);
+    std::vector<std::pair<std::string, std::string>> shown;
+    for (const CLI::Option* option : app.get_options())
+        if (option->get_name() != "--help")
+            shown.emplace_back(option->get_name(), option->get_description());
+    EXPECT_EQ(shown, expected);
+}
+
+// Several options the task lacks: the message names the same one as ever.
+TEST(TaskOptionFlags, OfSeveralOptionsTheTaskLacksTheFirstInTheHelpOrElseByNameIsNamed)
+{
+    struct Case {
+        TaskKind task;
+        std::vector<std::string> args;
+        std::string named;
+    };
+    const Case cases[] = {
+        {TaskKind::Flintscar, {"--water", "--add"}, "--add"},
+        {TaskKind::Flintscar, {"--add", "--water"}, "--add"},
+        {TaskKind::Morassifier, {"--mud", "--strict"}, "--strict"},
+        {TaskKind::Morassifier, {"--prefer", "deciduous", "--wind", "W"}, "--wind"},
+        {TaskKind::Cragheaver, {"--trail", "--extra", "--rough"}, "--extra"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(lowerName(c.task) + " " + c.args[0]);
+        const Parsed p = parsed(c.args);
+        tasks::TaskOptions options = run::defaultTaskOptions(c.task);
+        EXPECT_EQ(p.flags->applyTo(c.task, options), lowerName(c.task) + " has no option " + c.named);
+    }
+}
+
+} // namespace
+} // namespace rutmire::cli
