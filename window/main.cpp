@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <QStringList>
 
-#include "window/dialogs.h"
 #include "window/main_window.h"
 #include "run/settings_location.h"
 
@@ -27,8 +26,7 @@ int main(int argc, char* argv[])
     for (qsizetype i = 1; i < arguments.size(); ++i)
         start.arguments.push_back(arguments[i].toStdString());
 
-    rutmire::window::WidgetDialogs dialogs;
-    rutmire::window::TfrmMain frmMain(start, dialogs);
+    rutmire::window::TfrmMain frmMain(start);
     frmMain.show();
     return application.exec();
 }

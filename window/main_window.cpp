@@ -34,7 +34,7 @@
 #include <QTextCursor>
 #include <QToolButton>
 
-#include "window/dialogs.h"
+#include "window/widget_dialogs.h"
 #include "run/run.h"
 #include "run/settings_file.h"
 #include "run/workspace.h"
@@ -372,10 +372,17 @@ private:
     std::vector<std::pair<QWidget*, bool>> m_enabled;
 };
 
-TfrmMain::TfrmMain(WindowStart start, Dialogs& dialogs, QWidget* parent)
+TfrmMain::TfrmMain(WindowStart start, Dialogs& dialogs, QWidget* parent) : TfrmMain(std::move(start), &dialogs, parent)
+{
+}
+
+TfrmMain::TfrmMain(WindowStart start, QWidget* parent) : TfrmMain(std::move(start), nullptr, parent) {}
+
+TfrmMain::TfrmMain(WindowStart start, Dialogs* dialogs, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      m_start(std::move(start)), m_dialogs(dialogs), m_workspace(std::make_unique<Workspace>())
+      m_start(std::move(start)), m_ownDialogs(dialogs ? nullptr : std::make_unique<WidgetDialogs>(this)),
+      m_dialogs(dialogs ? *dialogs : *m_ownDialogs), m_workspace(std::make_unique<Workspace>())
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QString::fromUtf8(DesignCaption));
@@ -675,19 +682,19 @@ void TfrmMain::scrLumpinessChange()
 
 void TfrmMain::btnInputClick()
 {
-    const std::optional<QString> chosen = m_dialogs.chooseInputMap(this, edtInput->text());
+    const std::optional<std::string> chosen = m_dialogs.chooseInputMap(edtInput->text().toStdString());
     if (!chosen)
         return;
-    edtInput->setText(QDir::toNativeSeparators(*chosen));
+    edtInput->setText(QDir::toNativeSeparators(fromUtf8(*chosen)));
     readTitleFile();
 }
 
 void TfrmMain::btnOutputClick()
 {
-    const std::optional<QString> chosen = m_dialogs.chooseOutputMap(this, edtOutput->text());
+    const std::optional<std::string> chosen = m_dialogs.chooseOutputMap(edtOutput->text().toStdString());
     if (!chosen)
         return;
-    edtOutput->setText(QDir::toNativeSeparators(*chosen));
+    edtOutput->setText(QDir::toNativeSeparators(fromUtf8(*chosen)));
 }
 
 void TfrmMain::edtInputExit()
@@ -761,7 +768,7 @@ void TfrmMain::btnProcessClick()
         QCoreApplication::processEvents();
     };
     callbacks.confirmReplace = [&](const std::vector<std::string>& names) {
-        return m_dialogs.askYesNo(this, replaceQuestion(names));
+        return m_dialogs.askYesNo(replaceQuestion(names).toStdString());
     };
 
     RunResult result;
@@ -775,7 +782,7 @@ void TfrmMain::btnProcessClick()
     switch (result.status) {
     case RunStatus::Refused:
         busy.reset();
-        m_dialogs.showWarning(this, fromUtf8(result.message));
+        m_dialogs.showWarning(result.message);
         edtOutput->setFocus(Qt::OtherFocusReason);
         break;
     case RunStatus::Cancelled:
@@ -794,11 +801,11 @@ void TfrmMain::btnProcessClick()
         }
         busy.reset();
         if (result.status == RunStatus::Failed)
-            m_dialogs.showWarning(this, fromUtf8(result.message));
+            m_dialogs.showWarning(result.message);
         if (settingsError)
-            m_dialogs.showWarning(this, fromUtf8(*settingsError));
+            m_dialogs.showWarning(*settingsError);
         if (result.status == RunStatus::Done && !settingsError)
-            m_dialogs.showInformation(this, doneText(result));
+            m_dialogs.showInformation(doneText(result).toStdString());
         break;
     }
     }
@@ -813,7 +820,7 @@ void TfrmMain::btnProcessClick()
 
 void TfrmMain::btnAboutClick()
 {
-    m_dialogs.showInformation(this, QString::fromUtf8(AboutText.data(), static_cast<int>(AboutText.size())));
+    m_dialogs.showInformation(std::string(AboutText));
 }
 
 void TfrmMain::btnExitClick() { close(); }

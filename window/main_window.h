@@ -69,6 +69,8 @@ public:
     // Builds the controls and runs the start-up (FormCreate). `dialogs` must
     // outlive the window.
     TfrmMain(WindowStart start, Dialogs& dialogs, QWidget* parent = nullptr);
+    // The same with Qt's message boxes and file dialogs, shown over the window.
+    explicit TfrmMain(WindowStart start, QWidget* parent = nullptr);
     ~TfrmMain() override;
 
     // The selected task; empty in the no-task state.
@@ -100,6 +102,9 @@ protected:
 private:
     class RunBusy;
 
+    // `dialogs` null: the window's own WidgetDialogs.
+    TfrmMain(WindowStart start, Dialogs* dialogs, QWidget* parent);
+
     void createControls();
     void setTabOrder();
     void readTitleFile();
@@ -114,6 +119,7 @@ private:
     void fillDescription(const QStringList& lines);
 
     WindowStart m_start;
+    std::unique_ptr<Dialogs> m_ownDialogs;
     Dialogs& m_dialogs;
     std::unique_ptr<Workspace> m_workspace;
     std::unique_ptr<SettingsFile> m_settings;

@@ -177,7 +177,7 @@ protected:
     std::unique_ptr<TfrmMain> m_window;
 };
 
-const ShownBox Done{BoxKind::Information, QStringLiteral("Done!")};
+const ShownBox Done{BoxKind::Information, "Done!"};
 
 TEST_F(WindowTest, StartsWithoutSettingsOnAxlebreakerWithItsDefaults)
 {
@@ -565,7 +565,7 @@ TEST_F(WindowTest, SameFileIsRefusedAndTheFocusMovesToTheOutput)
     QTest::keyClick(find<QLineEdit>("edtTitle"), Qt::Key_Return);
 
     ASSERT_EQ(m_dialogs.shown.size(), 1u);
-    EXPECT_EQ(m_dialogs.shown[0], (ShownBox{BoxKind::Warning, QString::fromUtf8(SameFileMessage)}));
+    EXPECT_EQ(m_dialogs.shown[0], (ShownBox{BoxKind::Warning, SameFileMessage}));
     EXPECT_EQ(QApplication::focusWidget(), find<QLineEdit>("edtOutput"));
     EXPECT_EQ(readBytes(map), before);
     EXPECT_FALSE(fs::exists(m_settingsPath));
@@ -585,7 +585,7 @@ TEST_F(WindowTest, ReplacePromptNoKeepsTheOutputAndYesReplacesIt)
 
     m_dialogs.yesNo = {false};
     clickProcess();
-    const ShownBox question{BoxKind::Confirmation, QString::fromUtf8(ReplaceQuestion)};
+    const ShownBox question{BoxKind::Confirmation, ReplaceQuestion};
     EXPECT_EQ(m_dialogs.shown, std::vector<ShownBox>{question});
     EXPECT_EQ(readBytes(output), "an older map");
     EXPECT_FALSE(fs::exists(m_root / "pzmap999.cmt"));
@@ -618,9 +618,9 @@ TEST_F(WindowTest, ReplacePromptNamesAnExistingTitleFileAndNoKeepsIt)
     open();
     setNames(input, output);
     const auto namesQuestion = [](const std::vector<fs::path>& names) {
-        QString text = QString::fromUtf8(ReplaceQuestion) + QStringLiteral("\r\rThese files will be replaced:");
+        std::string text = std::string(ReplaceQuestion) + "\r\rThese files will be replaced:";
         for (const fs::path& name : names)
-            text += QLatin1Char('\r') + QString::fromStdString(name.string());
+            text += '\r' + name.string();
         return ShownBox{BoxKind::Confirmation, text};
     };
     struct Case {
@@ -667,8 +667,8 @@ TEST_F(WindowTest, DoneBoxShowsTheRunsNotesUnderDone)
     clickProcess();
     ASSERT_EQ(m_dialogs.shown.size(), 1u);
     EXPECT_EQ(m_dialogs.shown[0].kind, BoxKind::Information);
-    EXPECT_TRUE(m_dialogs.shown[0].text.startsWith(QStringLiteral("Done!\r\rsection 1 (type 8, 40 bytes) is shorter")))
-        << m_dialogs.shown[0].text.toStdString();
+    EXPECT_EQ(m_dialogs.shown[0].text.rfind("Done!\r\rsection 1 (type 8, 40 bytes) is shorter", 0), 0u)
+        << m_dialogs.shown[0].text;
 }
 
 TEST_F(WindowTest, FailedRunShowsAWarningNamingTheFileAndNoDone)
@@ -695,8 +695,7 @@ TEST_F(WindowTest, FailedRunShowsAWarningNamingTheFileAndNoDone)
 
         ASSERT_EQ(m_dialogs.shown.size(), 1u);
         EXPECT_EQ(m_dialogs.shown[0].kind, BoxKind::Warning);
-        EXPECT_TRUE(m_dialogs.shown[0].text.contains(QString::fromStdString(input.string())))
-            << m_dialogs.shown[0].text.toStdString();
+        EXPECT_NE(m_dialogs.shown[0].text.find(input.string()), std::string::npos) << m_dialogs.shown[0].text;
         EXPECT_FALSE(fs::exists(output));
         // The settings are saved after a failed run too.
         EXPECT_EQ(SettingsFile(m_settingsPath).readString("General", "Input filename", ""), input.string());
@@ -714,7 +713,7 @@ TEST_F(WindowTest, SettingsWriteFailureShowsItsMessageAndNoDone)
     setNames(input, m_root / "out.dat");
     clickProcess();
     const ShownBox failure{BoxKind::Warning,
-                           QString::fromStdString("Unable to write to " + m_settingsPath.string())};
+                           "Unable to write to " + m_settingsPath.string()};
     EXPECT_EQ(m_dialogs.shown, std::vector<ShownBox>{failure});
     EXPECT_TRUE(fs::exists(m_root / "out.dat"));
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
@@ -760,7 +759,7 @@ TEST_F(WindowTest, ASettingsFileThatCannotBeReadStartsOnTheDefaultsAndIsNotWritt
         setNames(input, m_root / "out.dat");
         clickProcess();
         const ShownBox failure{BoxKind::Warning,
-                               QString::fromStdString("Unable to write to " + m_settingsPath.string())};
+                               "Unable to write to " + m_settingsPath.string()};
         EXPECT_EQ(m_dialogs.shown, std::vector<ShownBox>{failure});
         EXPECT_EQ(fs::status(m_settingsPath).type(), kind);
         if (kind == fs::file_type::regular) {
@@ -934,17 +933,18 @@ TEST_F(WindowTest, TitleIsReadAfterBrowsingAndWhenTheInputFieldLosesTheFocus)
     m_dialogs.outputChoices = {std::nullopt};
     find<QToolButton>("btnInput")->click();
     find<QToolButton>("btnOutput")->click();
-    EXPECT_EQ(m_dialogs.dialogStarts, (std::vector<QString>{input->text(), outputBefore}));
+    EXPECT_EQ(m_dialogs.dialogStarts,
+              (std::vector<std::string>{input->text().toStdString(), outputBefore.toStdString()}));
     EXPECT_EQ(input->text().toStdString(), untitled.string());
     EXPECT_EQ(output->text(), outputBefore);
     EXPECT_EQ(title->text(), "Bravo");
 
     // Choosing an input reads its title; choosing an output does not.
-    m_dialogs.inputChoices = {QString::fromStdString(alpha.string())};
+    m_dialogs.inputChoices = {alpha.string()};
     find<QToolButton>("btnInput")->click();
     EXPECT_EQ(input->text().toStdString(), alpha.string());
     EXPECT_EQ(title->text(), "Alpha");
-    m_dialogs.outputChoices = {QString::fromStdString(charlie.string())};
+    m_dialogs.outputChoices = {charlie.string()};
     find<QToolButton>("btnOutput")->click();
     EXPECT_EQ(output->text().toStdString(), charlie.string());
     EXPECT_EQ(title->text(), "Alpha");
@@ -966,10 +966,10 @@ TEST_F(WindowTest, AcceleratorsPressTheirButtons)
 
     ASSERT_TRUE(shownAfter(Qt::Key_A, 1));
     EXPECT_EQ(m_dialogs.shown[0].kind, BoxKind::Information);
-    EXPECT_TRUE(m_dialogs.shown[0].text.contains("freely distributed")) << m_dialogs.shown[0].text.toStdString();
+    EXPECT_NE(m_dialogs.shown[0].text.find("freely distributed"), std::string::npos) << m_dialogs.shown[0].text;
 
     ASSERT_TRUE(shownAfter(Qt::Key_P, 2));
-    EXPECT_EQ(m_dialogs.shown[1], (ShownBox{BoxKind::Warning, QString::fromUtf8(SameFileMessage)}));
+    EXPECT_EQ(m_dialogs.shown[1], (ShownBox{BoxKind::Warning, SameFileMessage}));
 
     QTest::keyClick(window.windowHandle(), Qt::Key_X, Qt::AltModifier);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, 2000));
