@@ -7,8 +7,8 @@
 #include <QApplication>
 #include <QStringList>
 
-#include "window/main_window.h"
 #include "run/settings_location.h"
+#include "window/tfrm_main.h"
 
 int main(int argc, char* argv[])
 {

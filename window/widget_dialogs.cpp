@@ -4,16 +4,11 @@
 #include <QMessageBox>
 #include <QString>
 
+#include "window/window_texts.h"
+
 namespace rutmire::window {
 
 namespace {
-
-constexpr const char* WarningBoxTitle = "Warning";
-constexpr const char* ConfirmBoxTitle = "Confirm";
-constexpr const char* InformationBoxTitle = "Information";
-constexpr const char* InputDialogTitle = "Select an input map";
-constexpr const char* OutputDialogTitle = "Specify an output map";
-constexpr const char* DataFileFilter = "SP:WaW data files (*.dat)";
 
 // The messages separate their paragraphs with carriage returns, which a
 // label does not break on.
