@@ -7,9 +7,8 @@
 #include <QApplication>
 #include <QStringList>
 
-#include "window/dialogs.h"
-#include "window/main_window.h"
 #include "run/settings_location.h"
+#include "window/tfrm_main.h"
 
 int main(int argc, char* argv[])
 {
@@ -27,8 +26,7 @@ int main(int argc, char* argv[])
     for (qsizetype i = 1; i < arguments.size(); ++i)
         start.arguments.push_back(arguments[i].toStdString());
 
-    rutmire::window::WidgetDialogs dialogs;
-    rutmire::window::TfrmMain frmMain(start, dialogs);
+    rutmire::window::TfrmMain frmMain(start);
     frmMain.show();
     return application.exec();
 }

@@ -14,9 +14,10 @@
 #include <QLabel>
 #include <QSlider>
 
-#include "window/main_window.h"
 #include "run/task_options.h"
+#include "support/temp_folder.h"
 #include "window/dialogs.h"
+#include "window/tfrm_main.h"
 
 namespace rutmire::window {
 namespace {
@@ -30,36 +31,32 @@ QString qt(std::string_view text) { return QString::fromUtf8(text.data(), static
 // Looking at the window's controls opens no box or dialog.
 class NoDialogs final : public Dialogs {
 public:
-    void showWarning(QWidget*, const QString& text) override { unexpected(text); }
-    bool askYesNo(QWidget*, const QString& text) override
+    void showWarning(const std::string& text) override { unexpected(text); }
+    bool askYesNo(const std::string& text) override
     {
         unexpected(text);
         return false;
     }
-    void showInformation(QWidget*, const QString& text) override { unexpected(text); }
-    std::optional<QString> chooseInputMap(QWidget*, const QString& name) override
+    void showInformation(const std::string& text) override { unexpected(text); }
+    std::optional<std::string> chooseInputMap(const std::string& name) override
     {
         unexpected(name);
         return std::nullopt;
     }
-    std::optional<QString> chooseOutputMap(QWidget*, const QString& name) override
+    std::optional<std::string> chooseOutputMap(const std::string& name) override
     {
         unexpected(name);
         return std::nullopt;
     }
 
 private:
-    static void unexpected(const QString& text) { ADD_FAILURE() << "a dialog opened: " << text.toStdString(); }
+    static void unexpected(const std::string& text) { ADD_FAILURE() << "a dialog opened: " << text; }
 };
 
 class OptionTableWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_root = fs::temp_directory_path() / ("rutmire-option-table-" +
-                                              std::to_string(QCoreApplication::applicationPid()) + "-" +
-                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_root);
         fs::create_directories(m_root / "home");
         WindowStart start;
         start.settings = {m_root / "rutmire.cfg", m_root / "rutmire.cfg"};
@@ -69,11 +66,7 @@ protected:
         start.install.winePrefix = (m_root / "wine").string();
         m_window = std::make_unique<TfrmMain>(start, m_dialogs);
     }
-    void TearDown() override
-    {
-        m_window.reset();
-        fs::remove_all(m_root);
-    }
+    void TearDown() override { m_window.reset(); }
 
     template <class Control>
     Control* find(std::string_view name) const
@@ -84,7 +77,8 @@ protected:
         return control;
     }
 
-    fs::path m_root;
+    rutmire::testing::TempFolder m_temp{"rutmire-option-table"};
+    fs::path m_root = m_temp.path();
     NoDialogs m_dialogs;
     std::unique_ptr<TfrmMain> m_window;
 };

@@ -1,23 +1,19 @@
 // Answers the window's message boxes and file dialogs from a script, and
 // records what was shown. A box the script did not expect fails the test
-// instead of waiting for a person.
+// instead of waiting for a person. Plain C++: the presenter's tests use it
+// without a toolkit, and the window's tests hand it to the Qt window.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <ostream>
+#include <string>
 #include <vector>
 
-#include <QString>
-
 #include "window/dialogs.h"
-
-// QStrings in failure messages as text.
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
-QT_END_NAMESPACE
 
 namespace rutmire::window::testing {
 
@@ -25,7 +21,7 @@ enum class BoxKind { Warning, Confirmation, Information };
 
 struct ShownBox {
     BoxKind kind;
-    QString text;
+    std::string text;
     bool operator==(const ShownBox&) const = default;
 };
 
@@ -34,53 +30,62 @@ inline std::ostream& operator<<(std::ostream& out, const ShownBox& box)
     const char* kind = box.kind == BoxKind::Warning        ? "warning"
                        : box.kind == BoxKind::Confirmation ? "confirmation"
                                                            : "information";
-    return out << kind << " \"" << box.text.toStdString() << "\"";
+    return out << kind << " \"" << box.text << "\"";
 }
 
 class ScriptedDialogs final : public Dialogs {
 public:
-    void showWarning(QWidget*, const QString& text) override { shown.push_back({BoxKind::Warning, text}); }
-    bool askYesNo(QWidget*, const QString& text) override
+    void showWarning(const std::string& text) override { show({BoxKind::Warning, text}); }
+    bool askYesNo(const std::string& text) override
     {
-        shown.push_back({BoxKind::Confirmation, text});
+        show({BoxKind::Confirmation, text});
         if (yesNo.empty()) {
-            ADD_FAILURE() << "unexpected confirmation: " << text.toStdString();
+            ADD_FAILURE() << "unexpected confirmation: " << text;
             return false;
         }
         const bool answer = yesNo.front();
         yesNo.pop_front();
         return answer;
     }
-    void showInformation(QWidget*, const QString& text) override { shown.push_back({BoxKind::Information, text}); }
+    void showInformation(const std::string& text) override { show({BoxKind::Information, text}); }
 
-    std::optional<QString> chooseInputMap(QWidget*, const QString& fileName) override
+    std::optional<std::string> chooseInputMap(const std::string& fileName) override
     {
         return choose(inputChoices, fileName, "input");
     }
-    std::optional<QString> chooseOutputMap(QWidget*, const QString& fileName) override
+    std::optional<std::string> chooseOutputMap(const std::string& fileName) override
     {
         return choose(outputChoices, fileName, "output");
     }
 
     // Answers, first to last. An empty optional is Cancel.
     std::deque<bool> yesNo;
-    std::deque<std::optional<QString>> inputChoices;
-    std::deque<std::optional<QString>> outputChoices;
+    std::deque<std::optional<std::string>> inputChoices;
+    std::deque<std::optional<std::string>> outputChoices;
 
     std::vector<ShownBox> shown;
     // The names the file dialogs started with.
-    std::vector<QString> dialogStarts;
+    std::vector<std::string> dialogStarts;
+    // Called as each box is shown, to look at what stands behind it.
+    std::function<void(const ShownBox&)> onBox;
 
 private:
-    std::optional<QString> choose(std::deque<std::optional<QString>>& choices, const QString& fileName,
-                                  const char* which)
+    void show(const ShownBox& box)
+    {
+        shown.push_back(box);
+        if (onBox)
+            onBox(box);
+    }
+
+    std::optional<std::string> choose(std::deque<std::optional<std::string>>& choices, const std::string& fileName,
+                                      const char* which)
     {
         dialogStarts.push_back(fileName);
         if (choices.empty()) {
             ADD_FAILURE() << "unexpected " << which << " dialog";
             return std::nullopt;
         }
-        std::optional<QString> choice = choices.front();
+        std::optional<std::string> choice = choices.front();
         choices.pop_front();
         return choice;
     }

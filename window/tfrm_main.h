@@ -1,20 +1,21 @@
-// The main window: the task list and its description, the input, output and
-// title fields, each task's option controls and the Process button that
-// starts a run. The window owns everything that lives for the whole program:
-// the workspace of the runs and the settings file.
+// The main window as Qt widgets. TfrmMain builds its controls from the
+// layout table, hands every event to the MainPresenter it holds, and after
+// each action shows the presenter's state in its widgets. What the window
+// does is the presenter's; what is left here is how Qt shows it: the font,
+// the wait cursor, where the focus goes, Enter and the close button.
 #pragma once
 
-#include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include <QPointer>
 #include <QWidget>
 
-#include "run/install_folders.h"
-#include "run/task_settings.h"
-#include "tasks/task_kind.h"
+#include "window/main_presenter.h"
 
 class QCheckBox;
 class QComboBox;
@@ -26,41 +27,9 @@ class QPushButton;
 class QSlider;
 class QToolButton;
 
-namespace rutmire::run {
-class SettingsFile;
-struct Workspace;
-} // namespace rutmire::run
-
 namespace rutmire::window {
 
 class Dialogs;
-// The run's terms, as the window speaks them.
-using run::InstallEnvironment;
-using run::SettingsFile;
-using run::SettingsNotes;
-using run::SettingsPlace;
-using run::TaskOption;
-using run::Workspace;
-
-// What the window needs to know about its start.
-struct WindowStart {
-    // The settings file, usually chooseSettingsFile(runningExecutable(...), userConfigFolder()).
-    SettingsPlace settings;
-    // Where the notes on a settings file that cannot be used go.
-    SettingsNotes settingsNotes;
-    // The command-line arguments after the program's name (UTF-8): the
-    // folders of the input and of the output map.
-    std::vector<std::string> arguments;
-    // Where the game's install folders are looked for.
-    InstallEnvironment install = InstallEnvironment::current();
-};
-
-// The window's design caption; the task switch replaces it before the window
-// is first shown.
-inline constexpr const char* DesignCaption = "Vantrel's SP:WAW Rutmire";
-// The caption while a task is selected: this, then the task's name.
-inline constexpr const char* TaskCaptionPrefix = "Vantrel's SP:WAW Fieldkit ";
-inline constexpr const char* DoneMessage = "Done!";
 
 class TfrmMain : public QWidget {
     Q_OBJECT
@@ -69,14 +38,17 @@ public:
     // Builds the controls and runs the start-up (FormCreate). `dialogs` must
     // outlive the window.
     TfrmMain(WindowStart start, Dialogs& dialogs, QWidget* parent = nullptr);
+    // The same with Qt's message boxes and file dialogs, shown over the window.
+    explicit TfrmMain(WindowStart start, QWidget* parent = nullptr);
     ~TfrmMain() override;
 
+    const MainPresenter& presenter() const { return m_presenter; }
     // The selected task; empty in the no-task state.
-    std::optional<tasks::TaskKind> selectedTask() const { return m_task; }
+    std::optional<tasks::TaskKind> selectedTask() const { return m_presenter.selectedTask(); }
     // True while a run goes on.
-    bool isRunning() const { return m_running; }
+    bool isRunning() const { return m_presenter.isRunning(); }
     // The settings file, or nullptr once Exit has released it.
-    const SettingsFile* settings() const { return m_settings.get(); }
+    const SettingsFile* settings() const { return m_presenter.settings(); }
 
 public slots:
     void FormCreate();
@@ -98,29 +70,39 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    class RunBusy;
+    struct BoundControl {
+        const ControlLayout* layout;
+        QWidget* widget;
+    };
+
+    // `dialogs` null: the window's own WidgetDialogs.
+    TfrmMain(WindowStart start, Dialogs* dialogs, QWidget* parent);
 
     void createControls();
+    void bindMembers();
     void setTabOrder();
-    void readTitleFile();
-    void placeTitle(const QString& title);
-    void titleEdited(const QString& text);
+    void connectControls();
+    // Shows the presenter's state in the widgets. The widgets' own signals
+    // are not passed on meanwhile: they would only echo the presenter.
+    void refresh();
+    // A change the designer made in a widget: to the presenter, then shown.
+    void passOn(const std::function<void()>& change);
+    void showValue(const ControlLayout& control, QWidget* widget);
+    void showText(QLineEdit* field, const std::string& text, void (MainPresenter::*take)(std::string));
+    QWidget* widget(std::string_view name) const;
+    template <class Widget>
+    Widget* bound(std::string_view name) const;
 
-    // The option controls as the task kinds see them.
-    tasks::TaskOptions optionsFromControls() const;
-    void showOptions(tasks::TaskKind kind, const tasks::TaskOptions& options);
-    QList<QWidget*> optionWidgets(TaskOption option) const;
-    void refreshSliderLabels(tasks::TaskKind kind);
-    void fillDescription(const QStringList& lines);
-
-    WindowStart m_start;
-    Dialogs& m_dialogs;
-    std::unique_ptr<Workspace> m_workspace;
-    std::unique_ptr<SettingsFile> m_settings;
-    std::optional<tasks::TaskKind> m_task;
-    bool m_running = false;
-    int m_runTaskPosition = -1;
-    bool m_closeWhenIdle = false;
+    std::unique_ptr<Dialogs> m_ownDialogs;
+    MainPresenter m_presenter;
+    std::vector<BoundControl> m_controls;
+    bool m_reflecting = false;
+    int m_shownTaskSwitches = 0;
+    std::optional<std::string> m_shownApplicationTitle;
+    // Whether the busy state of a run is shown, and the widget that had the
+    // focus when it began, to have it back afterwards.
+    bool m_shownBusy = false;
+    QPointer<QWidget> m_focusBeforeRun;
 
     QLabel* Label4 = nullptr;
     QComboBox* comboTask = nullptr;

@@ -1,0 +1,113 @@
+// What the presenter's tests and the window's tests start from: a folder of
+// their own with a settings file and a home folder, the install folders
+// looked for there only, the scripted dialogs, and maps and title files made
+// by our own generator.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#ifdef _WIN32
+#include <process.h>
+#else
+#include <unistd.h>
+#endif
+
+#include "mapgen/map_generator.h"
+#include "scripted_dialogs.h"
+#include "window/main_presenter.h"
+
+namespace rutmire::window::testing {
+
+namespace fs = std::filesystem;
+
+inline std::string readBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+inline void writeBytes(const fs::path& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A title file as the game keeps it: the title, then zero bytes up to 200.
+inline void writeTitleFile(const fs::path& map, const std::string& title)
+{
+    fs::path name = map;
+    name.replace_extension(".cmt");
+    std::string bytes = title;
+    bytes.resize(200, '\0');
+    writeBytes(name, bytes);
+}
+
+// A map whose sections no task looks at: every run of it is a copy.
+inline void writeSmallMap(const fs::path& path)
+{
+    mapgen::MapBuilder builder;
+    builder.addSection(1, std::vector<uint8_t>(64, 7)).addSection(40, std::vector<uint8_t>(300, 1), 1);
+    builder.writeTo(path);
+}
+
+inline void writeGeneratedMap(const fs::path& path)
+{
+    mapgen::MapGenOptions options;
+    options.seed = 5;
+    mapgen::writeFileSafely(path, mapgen::GenerateMap(options));
+}
+
+inline const ShownBox Done{BoxKind::Information, "Done!"};
+
+class WindowStartTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+#ifdef _WIN32
+        const int pid = _getpid();
+#else
+        const int pid = static_cast<int>(getpid());
+#endif
+        m_root = fs::temp_directory_path() /
+                 ("rutmire-window-" + std::to_string(pid) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(m_root);
+        fs::create_directories(m_root / "home");
+        m_settingsPath = m_root / "rutmire.cfg";
+    }
+    void TearDown() override { fs::remove_all(m_root); }
+
+    InstallEnvironment install() const
+    {
+        InstallEnvironment env;
+        env.windowsDrives = false;
+        env.home = (m_root / "home").string();
+        env.winePrefix = (m_root / "wine").string();
+        return env;
+    }
+
+    WindowStart start(std::vector<std::string> arguments = {})
+    {
+        WindowStart start;
+        start.settings = {m_settingsPath, m_settingsPath};
+        start.settingsNotes = [this](const std::string& note) { m_settingsNotes.push_back(note); };
+        start.arguments = std::move(arguments);
+        start.install = install();
+        return start;
+    }
+
+    void writeSettings(const std::string& text) const { writeBytes(m_settingsPath, text); }
+
+    fs::path m_root;
+    fs::path m_settingsPath;
+    std::vector<std::string> m_settingsNotes;
+    ScriptedDialogs m_dialogs;
+};
+
+} // namespace rutmire::window::testing

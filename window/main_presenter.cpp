@@ -1,0 +1,468 @@
+// Choosing a task rearranges the window: only that task's option controls
+// are shown, their values come from the task's section of the settings file,
+// and the description, the caption, the application title and the Process
+// button's hint follow. Process hands the names, the title and a snapshot of
+// the options to the run; while the run goes on the window stays live (the
+// run lets it process its messages once per section) but cannot start a
+// second run, change what the run uses, or close.
+#include "main_presenter.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <exception>
+#include <iostream>
+#include <span>
+#include <utility>
+
+#include "mapfile/title_file.h"
+#include "platform/paths.h"
+#include "run/run.h"
+#include "run/workspace.h"
+#include "window/dialogs.h"
+#include "window/window_texts.h"
+
+namespace rutmire::window {
+
+using namespace rutmire::run;
+
+using tasks::TaskKind;
+
+namespace {
+
+constexpr std::array AllOptions{
+    TaskOption::MudroadMud, TaskOption::MudroadTrail, TaskOption::MudroadRough, TaskOption::Strict,
+    TaskOption::Chance,     TaskOption::Grouping,     TaskOption::Density,      TaskOption::Hazardous,
+    TaskOption::Impassable, TaskOption::MountWater,   TaskOption::TreeAdd,      TaskOption::TreeRemove,
+    TaskOption::TreeDensity, TaskOption::Prefer,      TaskOption::Wind,         TaskOption::SmokeAdd,
+    TaskOption::SmokeExtra, TaskOption::SmokeRemove,  TaskOption::MudAdd,       TaskOption::MudRemove,
+};
+
+// The controls' values as the window is built, before any task loads its
+// own. They stay with the options a task does not show: a run takes every
+// option as the controls hold it, and Cragheaver leaves the sliders where
+// they stand.
+constexpr std::array<std::pair<TaskOption, int>, AllOptions.size()> DesignValues{{
+    {TaskOption::MudroadMud, 1}, {TaskOption::MudroadTrail, 1}, {TaskOption::MudroadRough, 1},
+    {TaskOption::Strict, 1},     {TaskOption::Chance, 100},     {TaskOption::Grouping, 4},
+    {TaskOption::Density, 100},  {TaskOption::Hazardous, 1},    {TaskOption::Impassable, 1},
+    {TaskOption::MountWater, 1}, {TaskOption::TreeAdd, 1},      {TaskOption::TreeRemove, 1},
+    {TaskOption::TreeDensity, 1}, {TaskOption::Prefer, -1},     {TaskOption::Wind, -1},
+    {TaskOption::SmokeAdd, 1},   {TaskOption::SmokeExtra, 1},   {TaskOption::SmokeRemove, 0},
+    {TaskOption::MudAdd, 1},     {TaskOption::MudRemove, 1},
+}};
+
+// What the task switch shows for each task: the Process button's hint and
+// the description.
+struct TaskPresentation {
+    TaskKind kind;
+    std::string_view processHint;
+    std::span<const std::string_view> description;
+};
+constexpr std::array<TaskPresentation, tasks::TaskKindCount> TaskPresentations{{
+    {TaskKind::Axlebreaker, AxlebreakerHint, AxlebreakerText},
+    {TaskKind::Morassifier, MorassifierHint, MorassifierText},
+    {TaskKind::Flintscar, FlintscarHint, FlintscarText},
+    {TaskKind::Cragheaver, CragheaverHint, CragheaverText},
+    {TaskKind::Sylvanwright, SylvanwrightHint, SylvanwrightText},
+    {TaskKind::Hazemaker, HazemakerHint, HazemakerText},
+    {TaskKind::Daubster, DaubsterHint, DaubsterText},
+}};
+
+// The controls whose values a run takes, besides the options' own, and the
+// Process button: none of them may change while the run goes on.
+constexpr std::array<std::string_view, 7> RunControls{"comboTask", "edtInput",  "btnInput", "edtOutput",
+                                                      "btnOutput", "edtTitle", "btnProcess"};
+
+const ControlLayout& valueControl(TaskOption option)
+{
+    for (const ControlLayout& control : windowLayout())
+        if (control.option == option && control.role == OptionRole::Value)
+            return control;
+    std::terminate(); // every option has its control; the layout's tests hold it to that
+}
+
+// The value as the option's control holds it: a check box is on or off, a
+// slider stays within its range, and a list position outside the list is no
+// selection.
+int heldValue(TaskOption option, int value)
+{
+    switch (optionKind(option)) {
+    case OptionKind::Check: return value != 0 ? 1 : 0;
+    case OptionKind::Slider: return std::clamp(value, optionMinimum(option), optionMaximum(option));
+    case OptionKind::List: {
+        const auto count = static_cast<int>(valueControl(option).items.size());
+        return value >= 0 && value < count ? value : tasks::NoListSelection;
+    }
+    }
+    return value;
+}
+
+// A text field counts UTF-16 units; a character beyond the first 65536 takes two.
+int utf16Length(std::string_view text)
+{
+    int length = 0;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte & 0xC0) != 0x80)
+            ++length;
+        if (byte >= 0xF0)
+            ++length;
+    }
+    return length;
+}
+
+// A name chosen in a file dialog, written the way this system writes names.
+std::string nativeSeparators(std::string name)
+{
+    if constexpr (platform::WindowsNames)
+        std::replace(name.begin(), name.end(), '/', '\\');
+    return name;
+}
+
+// The replace prompt. When the output's title file would be replaced too (or
+// alone), it names every file it will replace.
+std::string replaceQuestion(const std::vector<std::string>& names)
+{
+    std::string text = ReplaceQuestion;
+    if (names.size() == 1 && mapfile::TitleFileName(names[0]) != names[0])
+        return text;
+    text += ReplacedFilesHeading;
+    for (const std::string& name : names)
+        text += '\r' + name;
+    return text;
+}
+
+// "Done!", and below it what the designer should know of the run: a title
+// file not written, sections passed through.
+std::string doneText(const RunResult& result)
+{
+    std::string text = DoneMessage;
+    for (size_t i = 0; i < result.notes.size(); ++i)
+        text += (i == 0 ? "\r\r" : "\r") + result.notes[i];
+    return text;
+}
+
+} // namespace
+
+MainPresenter::MainPresenter(WindowStart start, Dialogs& dialogs, PresenterHooks hooks)
+    : m_start(std::move(start)), m_dialogs(dialogs), m_hooks(std::move(hooks)),
+      m_workspace(std::make_unique<Workspace>()), m_caption(DesignCaption),
+      m_shownOptions{TaskOption::Chance}, m_titleMaxLength(mapfile::TitleFieldMaxChars)
+{
+    for (const auto& [option, value] : DesignValues)
+        setOptionValue(m_options, option, value);
+}
+
+MainPresenter::~MainPresenter() = default;
+
+// ---- Start-up -----------------------------------------------------------------
+
+void MainPresenter::FormCreate()
+{
+    // The one seeding of the random source.
+    m_workspace->random.reseed(
+        static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
+
+    m_settings = std::make_unique<SettingsFile>(m_start.settings, m_start.settingsNotes);
+
+    m_inputName = m_settings->readString(GeneralSection, InputFilenameKey, "");
+    if (m_inputName.empty())
+        m_inputName = defaultInputName(m_start.arguments, m_start.install);
+
+    m_outputName = m_settings->readString(GeneralSection, OutputFilenameReadKey, "");
+    if (m_outputName.empty())
+        m_outputName = defaultOutputName(m_start.arguments, m_start.install);
+
+    readTitleFile();
+
+    comboTaskClick(m_settings->readInteger(GeneralSection, LastTaskKey, 0));
+}
+
+// ---- The task switch ------------------------------------------------------------
+
+void MainPresenter::comboTaskClick(int position)
+{
+    if (m_running) {
+        // The run's task stays selected until the run has ended.
+        m_taskPosition = m_runTaskPosition;
+        return;
+    }
+    const std::optional<TaskKind> kind = tasks::taskFromPosition(position);
+    m_taskPosition = kind ? position : -1;
+    const std::string name = kind ? std::string(tasks::taskName(*kind)) : std::string();
+    m_caption = TaskCaptionPrefix + name;
+    m_applicationTitle = name;
+
+    ++m_taskSwitches;
+    m_task.reset();
+    m_shownOptions.clear();
+
+    for (const TaskPresentation& presentation : TaskPresentations) {
+        if (presentation.kind != kind)
+            continue;
+        m_task = presentation.kind;
+        m_processHint = presentation.processHint;
+        for (const TaskOption option : AllOptions)
+            if (taskHasOption(presentation.kind, option))
+                m_shownOptions.push_back(option);
+        const tasks::TaskOptions loaded = m_settings ? LoadTaskOptions(*m_settings, presentation.kind, m_options)
+                                                     : defaultTaskOptions(presentation.kind, m_options);
+        for (const OptionSetting& setting : taskOptionSettings(presentation.kind))
+            setOption(setting.option, run::optionValue(loaded, setting.option));
+        std::string text;
+        for (size_t i = 0; i < presentation.description.size(); ++i)
+            text += (i == 0 ? "" : "\n") + std::string(presentation.description[i]);
+        fillDescription(std::move(text));
+        break;
+    }
+
+    if (!m_task) {
+        m_processHint.clear();
+        // A carriage return starts a new line in the box.
+        std::string entry(NoTaskText);
+        std::replace(entry.begin(), entry.end(), '\r', '\n');
+        fillDescription(std::move(entry));
+    }
+}
+
+void MainPresenter::fillDescription(std::string text)
+{
+    m_description = std::move(text);
+}
+
+// ---- Options ----------------------------------------------------------------------
+
+void MainPresenter::setOption(TaskOption option, int value)
+{
+    setOptionValue(m_options, option, heldValue(option, value));
+}
+
+void MainPresenter::scrProcessChange(int value) { setOption(TaskOption::Chance, value); }
+
+void MainPresenter::scrDensityChange(int value) { setOption(TaskOption::Density, value); }
+
+void MainPresenter::scrLumpinessChange(int value) { setOption(TaskOption::Grouping, value); }
+
+int MainPresenter::optionValue(TaskOption option) const { return run::optionValue(m_options, option); }
+
+std::string MainPresenter::readout(TaskOption option) const
+{
+    switch (option) {
+    case TaskOption::Chance:
+    case TaskOption::Density: return std::to_string(optionValue(option)) + "%";
+    case TaskOption::Grouping: return std::to_string(optionValue(option));
+    default: return {};
+    }
+}
+
+bool MainPresenter::optionShown(TaskOption option) const
+{
+    return std::find(m_shownOptions.begin(), m_shownOptions.end(), option) != m_shownOptions.end();
+}
+
+// ---- Which controls are shown and enabled ---------------------------------------------
+
+bool MainPresenter::controlShown(const ControlLayout& control) const
+{
+    return !control.option || optionShown(*control.option);
+}
+
+bool MainPresenter::controlEnabled(const ControlLayout& control) const
+{
+    if (control.name == "btnProcess")
+        return m_task.has_value() && !m_busy;
+    const bool takenByRun = control.role == OptionRole::Value ||
+                            std::find(RunControls.begin(), RunControls.end(), control.name) != RunControls.end();
+    if (m_busy && takenByRun)
+        return false;
+    // Strict means nothing for the scattered masks of Grouping 1; its check
+    // state is kept for when Grouping rises again.
+    if (control.option == TaskOption::Strict && control.role == OptionRole::Value)
+        return m_options.grouping >= 2;
+    return true;
+}
+
+bool MainPresenter::controlShown(std::string_view name) const
+{
+    const ControlLayout* control = findControl(name);
+    return control && controlShown(*control);
+}
+
+bool MainPresenter::controlEnabled(std::string_view name) const
+{
+    const ControlLayout* control = findControl(name);
+    return control && controlEnabled(*control);
+}
+
+std::optional<std::string_view> MainPresenter::takeFocusRequest() { return std::exchange(m_focusRequest, {}); }
+
+// ---- File names and the title -------------------------------------------------------
+
+void MainPresenter::setInputName(std::string name) { m_inputName = std::move(name); }
+
+void MainPresenter::setOutputName(std::string name) { m_outputName = std::move(name); }
+
+void MainPresenter::setTitle(std::string title) { m_title = std::move(title); }
+
+void MainPresenter::btnInputClick()
+{
+    const std::optional<std::string> chosen = m_dialogs.chooseInputMap(m_inputName);
+    if (!chosen)
+        return;
+    m_inputName = nativeSeparators(*chosen);
+    readTitleFile();
+}
+
+void MainPresenter::btnOutputClick()
+{
+    const std::optional<std::string> chosen = m_dialogs.chooseOutputMap(m_outputName);
+    if (!chosen)
+        return;
+    m_outputName = nativeSeparators(*chosen);
+}
+
+void MainPresenter::edtInputExit()
+{
+    if (!m_running)
+        readTitleFile();
+}
+
+void MainPresenter::readTitleFile()
+{
+    // A missing or unreadable title file leaves the title as it is.
+    std::optional<std::string> title;
+    std::string note;
+    try {
+        title = mapfile::ReadTitleFile(platform::pathFromUtf8(m_inputName), &note);
+    } catch (const std::exception&) {
+        return;
+    }
+    // Silent in the window, as a missing title file is; said on stderr.
+    if (!note.empty())
+        std::cerr << "rutmire: " << note << "\n";
+    if (title)
+        placeTitle(*title);
+}
+
+// The designer may type at most 32 characters, but a longer title read from a
+// title file is shown whole. The limit therefore stands at the longer of 32
+// and the text's present length: typing cannot lengthen a long title, and
+// deleting lowers the limit with the text until it is back at 32.
+void MainPresenter::placeTitle(const std::string& title)
+{
+    m_titleMaxLength = std::max(mapfile::TitleFieldMaxChars, utf16Length(title));
+    m_title = title;
+}
+
+void MainPresenter::titleEdited(std::string title)
+{
+    m_titleMaxLength = std::max(mapfile::TitleFieldMaxChars, utf16Length(title));
+    m_title = std::move(title);
+}
+
+void MainPresenter::memoDescEnter()
+{
+    if (controlEnabled("btnProcess"))
+        m_focusRequest = "btnProcess";
+}
+
+// ---- The run ------------------------------------------------------------------------
+
+void MainPresenter::setBusy(bool busy)
+{
+    if (m_busy == busy)
+        return;
+    m_busy = busy;
+    if (m_hooks.stateChanged)
+        m_hooks.stateChanged();
+}
+
+void MainPresenter::btnProcessClick()
+{
+    if (m_running || !m_task)
+        return;
+
+    RunRequest request;
+    request.inputName = m_inputName;
+    request.outputName = m_outputName;
+    request.title = m_title;
+    request.task = *m_task;
+    request.options = m_options;
+    const int taskPosition = m_taskPosition;
+
+    m_running = true;
+    m_runTaskPosition = taskPosition;
+    // The busy state starts with the run proper, after the name check and the
+    // replace prompt: a refused or cancelled click never shows the wait cursor.
+    RunCallbacks callbacks;
+    callbacks.processMessages = [this] {
+        setBusy(true);
+        if (m_hooks.processMessages)
+            m_hooks.processMessages();
+    };
+    callbacks.confirmReplace = [this](const std::vector<std::string>& names) {
+        return m_dialogs.askYesNo(replaceQuestion(names));
+    };
+
+    RunResult result;
+    try {
+        result = ProcessRun(*m_workspace, request, callbacks);
+    } catch (const std::exception& e) {
+        result.status = RunStatus::Failed;
+        result.message = std::string(RunFailedPrefix) + e.what();
+    }
+
+    switch (result.status) {
+    case RunStatus::Refused:
+        setBusy(false);
+        m_dialogs.showWarning(result.message);
+        m_focusRequest = "edtOutput";
+        break;
+    case RunStatus::Cancelled:
+        setBusy(false);
+        break;
+    case RunStatus::Done:
+    case RunStatus::Failed: {
+        std::optional<std::string> settingsError;
+        if (m_settings) {
+            try {
+                SaveRunSettings(*m_settings, taskPosition, request.inputName, request.outputName, request.task,
+                                request.options);
+            } catch (const SettingsWriteError& e) {
+                settingsError = e.what();
+            }
+        }
+        setBusy(false);
+        if (result.status == RunStatus::Failed)
+            m_dialogs.showWarning(result.message);
+        if (settingsError)
+            m_dialogs.showWarning(*settingsError);
+        if (result.status == RunStatus::Done && !settingsError)
+            m_dialogs.showInformation(doneText(result));
+        break;
+    }
+    }
+
+    m_running = false;
+    m_runTaskPosition = -1;
+}
+
+// ---- About and Exit -------------------------------------------------------------------
+
+void MainPresenter::btnAboutClick() { m_dialogs.showInformation(std::string(AboutText)); }
+
+bool MainPresenter::queryClose()
+{
+    if (m_running) {
+        // The run still uses the settings file and the workspace: close once
+        // it has ended.
+        m_closeWhenIdle = true;
+        return false;
+    }
+    m_closeWhenIdle = false;
+    m_settings.reset();
+    return true;
+}
+
+} // namespace rutmire::window

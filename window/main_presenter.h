@@ -1,0 +1,186 @@
+// The main window's behaviour without a toolkit. MainPresenter holds what the
+// window shows (the selected task, every option's value, the input, output
+// and title fields, which controls are shown and enabled, the caption, the
+// hints and the description) and does what the window's controls do, from
+// the start-up to Exit; it owns what lives for the whole program, the
+// workspace of the runs and the settings file. The Qt window only binds its
+// widgets to it; tests drive it alone.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "run/install_folders.h"
+#include "run/settings_file.h"
+#include "run/task_settings.h"
+#include "tasks/task_kind.h"
+#include "window/window_layout.h"
+
+namespace rutmire::run {
+struct Workspace;
+} // namespace rutmire::run
+
+namespace rutmire::window {
+
+class Dialogs;
+// The run's terms, as the window speaks them.
+using run::InstallEnvironment;
+using run::SettingsFile;
+using run::SettingsNotes;
+using run::SettingsPlace;
+using run::TaskOption;
+using run::Workspace;
+
+// What the window needs to know about its start.
+struct WindowStart {
+    // The settings file, usually chooseSettingsFile(runningExecutable(...), userConfigFolder()).
+    SettingsPlace settings;
+    // Where the notes on a settings file that cannot be used go.
+    SettingsNotes settingsNotes;
+    // The command-line arguments after the program's name (UTF-8): the
+    // folders of the input and of the output map.
+    std::vector<std::string> arguments;
+    // Where the game's install folders are looked for.
+    InstallEnvironment install = InstallEnvironment::current();
+};
+
+// What the presenter needs of the toolkit while an action goes on.
+struct PresenterHooks {
+    // Lets the window handle its pending messages; the run calls it once per
+    // section, so the window stays live during a run.
+    std::function<void()> processMessages;
+    // The presenter's state changed in the middle of an action (a run's busy
+    // state began or ended) and the window should show it before the action
+    // goes on: the wait cursor must be gone before a box is shown.
+    std::function<void()> stateChanged;
+};
+
+class MainPresenter {
+public:
+    // `dialogs` must outlive the presenter. Nothing is read until FormCreate.
+    MainPresenter(WindowStart start, Dialogs& dialogs, PresenterHooks hooks = {});
+    ~MainPresenter();
+    MainPresenter(const MainPresenter&) = delete;
+    MainPresenter& operator=(const MainPresenter&) = delete;
+
+    // ---- What the controls do, named after the window's handlers ----
+
+    // The start-up: seeds the random source, opens the settings file, fills
+    // in the names and the title, and selects the last task.
+    void FormCreate();
+    // The task list's selection changed to `position` (-1 for none).
+    void comboTaskClick(int position);
+    void scrProcessChange(int value);
+    void scrDensityChange(int value);
+    void scrLumpinessChange(int value);
+    // A check box (1 or 0) or a list (its position, -1 for none) changed.
+    void setOption(TaskOption option, int value);
+    // The fields' texts as they now stand. Typing in the title field goes
+    // to titleEdited instead, which also moves the title's length limit.
+    void setInputName(std::string name);
+    void setOutputName(std::string name);
+    void setTitle(std::string title);
+    void titleEdited(std::string title);
+    void btnInputClick();
+    void btnOutputClick();
+    // The focus left the input field for another control of the window.
+    void edtInputExit();
+    // The description box took the focus.
+    void memoDescEnter();
+    void btnProcessClick();
+    void btnAboutClick();
+    // The window asks to close (Exit, or the window's close button). True
+    // when it may, and the settings file is released; during a run false,
+    // and closePending() says so once the run has ended.
+    bool queryClose();
+
+    // ---- What the window shows ----
+
+    // The selected task; empty in the no-task state.
+    std::optional<tasks::TaskKind> selectedTask() const { return m_task; }
+    // The task list's selection; -1 for none.
+    int taskPosition() const { return m_taskPosition; }
+    const std::string& caption() const { return m_caption; }
+    // The application's title, once the first task switch has set it.
+    const std::optional<std::string>& applicationTitle() const { return m_applicationTitle; }
+    const std::string& processHint() const { return m_processHint; }
+    // The description box's text, its lines separated by '\n'.
+    const std::string& description() const { return m_description; }
+    // Goes up with every task switch, whatever it selects, so that the
+    // window can redo what a switch does to its widgets: hide every option
+    // control before showing the task's, and put the description's caret
+    // back at its start.
+    int taskSwitches() const { return m_taskSwitches; }
+
+    // Every option's value as its control holds it; a task's run takes them all.
+    const tasks::TaskOptions& options() const { return m_options; }
+    int optionValue(TaskOption option) const;
+    // The text beside a slider: "50%", or the Grouping as a bare number.
+    std::string readout(TaskOption option) const;
+    bool optionShown(TaskOption option) const;
+
+    bool controlShown(const ControlLayout& control) const;
+    bool controlEnabled(const ControlLayout& control) const;
+    // By objectName; false for a name the layout does not hold.
+    bool controlShown(std::string_view name) const;
+    bool controlEnabled(std::string_view name) const;
+
+    const std::string& inputName() const { return m_inputName; }
+    const std::string& outputName() const { return m_outputName; }
+    const std::string& title() const { return m_title; }
+    // The most characters (UTF-16 units, as a text field counts them) the
+    // title field takes.
+    int titleMaxLength() const { return m_titleMaxLength; }
+
+    // The control the focus should move to, once; empty when it stays.
+    std::optional<std::string_view> takeFocusRequest();
+
+    // True while a run goes on.
+    bool isRunning() const { return m_running; }
+    // True during the run proper (past the name check and the replace
+    // prompt): the wait cursor shows and the run's controls are disabled.
+    bool isBusy() const { return m_busy; }
+    // True once a close asked for during a run may happen.
+    bool closePending() const { return m_closeWhenIdle && !m_running; }
+    // The settings file, or nullptr before FormCreate and once the window closed.
+    const SettingsFile* settings() const { return m_settings.get(); }
+
+private:
+    void readTitleFile();
+    void placeTitle(const std::string& title);
+    void fillDescription(std::string text);
+    void setBusy(bool busy);
+
+    WindowStart m_start;
+    Dialogs& m_dialogs;
+    PresenterHooks m_hooks;
+    std::unique_ptr<Workspace> m_workspace;
+    std::unique_ptr<SettingsFile> m_settings;
+
+    int m_taskPosition = -1;
+    std::optional<tasks::TaskKind> m_task;
+    std::string m_caption;
+    std::optional<std::string> m_applicationTitle;
+    std::string m_processHint;
+    std::string m_description;
+    int m_taskSwitches = 0;
+    tasks::TaskOptions m_options;
+    std::vector<TaskOption> m_shownOptions;
+    std::string m_inputName;
+    std::string m_outputName;
+    std::string m_title;
+    int m_titleMaxLength;
+    std::optional<std::string_view> m_focusRequest;
+
+    bool m_running = false;
+    bool m_busy = false;
+    int m_runTaskPosition = -1;
+    bool m_closeWhenIdle = false;
+};
+
+} // namespace rutmire::window
