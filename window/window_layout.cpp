@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "run/task_options.h"
 #include "window/window_texts.h"
 
 namespace rutmire::window {
@@ -15,7 +16,9 @@ using R = OptionRole;
 using A = TextAlign;
 
 // The design's table. Several tasks' controls share a place (the first row of
-// check boxes, for one): only one task's controls are shown at a time.
+// check boxes, for one): only one task's controls are shown at a time. An
+// option's words (its caption, tool tip and list items) are the option
+// table's, added by withOptionWords below.
 constexpr std::array<ControlLayout, 44> Layout{{
     {.name = "Label4", .kind = K::Label, .rect = {24, 8, 38, 16}, .caption = TaskCaption, .align = A::Right},
     {.name = "comboTask", .kind = K::List, .rect = {68, 4, 429, 24}, .tabIndex = 26, .items = tasks::TaskNames},
@@ -34,78 +37,107 @@ constexpr std::array<ControlLayout, 44> Layout{{
     {.name = "Label3", .kind = K::Label, .rect = {24, 216, 38, 16}, .caption = TitleCaption, .align = A::Right},
     {.name = "edtTitle", .kind = K::Edit, .rect = {68, 212, 425, 24}, .tabIndex = 2},
 
-    {.name = "chkMountWater", .kind = K::Check, .rect = {68, 244, 93, 17}, .caption = RaiseWaterCaption,
+    {.name = "chkMountWater", .kind = K::Check, .rect = {68, 244, 93, 17},
      .tabIndex = 3, .option = O::MountWater, .role = R::Value},
-    {.name = "chkHazardous", .kind = K::Check, .rect = {68, 244, 85, 17}, .caption = HazardousCaption,
+    {.name = "chkHazardous", .kind = K::Check, .rect = {68, 244, 85, 17},
      .tabIndex = 4, .option = O::Hazardous, .role = R::Value},
-    {.name = "chkImpassable", .kind = K::Check, .rect = {172, 244, 89, 17}, .caption = ImpassableCaption,
+    {.name = "chkImpassable", .kind = K::Check, .rect = {172, 244, 89, 17},
      .tabIndex = 5, .option = O::Impassable, .role = R::Value},
-    {.name = "chkTreeAdd", .kind = K::Check, .rect = {284, 244, 77, 17}, .caption = AddTreesCaption,
+    {.name = "chkTreeAdd", .kind = K::Check, .rect = {284, 244, 77, 17},
      .tabIndex = 6, .option = O::TreeAdd, .role = R::Value},
-    {.name = "chkTreeRemove", .kind = K::Check, .rect = {376, 244, 101, 17}, .caption = RemoveTreesCaption,
+    {.name = "chkTreeRemove", .kind = K::Check, .rect = {376, 244, 101, 17},
      .tabIndex = 7, .option = O::TreeRemove, .role = R::Value},
-    {.name = "chkTreeDensity", .kind = K::Check, .rect = {376, 260, 117, 17}, .caption = ChangeDensityCaption,
+    {.name = "chkTreeDensity", .kind = K::Check, .rect = {376, 260, 117, 17},
      .tabIndex = 8, .option = O::TreeDensity, .role = R::Value},
-    {.name = "lblTreePrefer", .kind = K::Label, .rect = {324, 284, 45, 17}, .caption = PreferCaption,
+    {.name = "lblTreePrefer", .kind = K::Label, .rect = {324, 284, 45, 17},
      .option = O::Prefer, .role = R::Caption, .align = A::Right, .wordWrap = true},
     {.name = "comboPrefer", .kind = K::List, .rect = {376, 280, 113, 24}, .tabIndex = 9, .option = O::Prefer,
-     .role = R::Value, .items = PreferItems},
-    {.name = "chkMudroadMud", .kind = K::Check, .rect = {68, 244, 97, 17}, .caption = AddMudCaption,
+     .role = R::Value},
+    {.name = "chkMudroadMud", .kind = K::Check, .rect = {68, 244, 97, 17},
      .tabIndex = 10, .option = O::MudroadMud, .role = R::Value},
-    {.name = "chkMudroadTrail", .kind = K::Check, .rect = {196, 244, 97, 17}, .caption = AddTrailCaption,
+    {.name = "chkMudroadTrail", .kind = K::Check, .rect = {196, 244, 97, 17},
      .tabIndex = 11, .option = O::MudroadTrail, .role = R::Value},
-    {.name = "chkMudroadRough", .kind = K::Check, .rect = {68, 264, 245, 17}, .caption = InvisibleRoughCaption,
+    {.name = "chkMudroadRough", .kind = K::Check, .rect = {68, 264, 245, 17},
      .tabIndex = 12, .option = O::MudroadRough, .role = R::Value},
-    {.name = "chkMudAdd", .kind = K::Check, .rect = {68, 244, 97, 17}, .caption = AddMudCaption, .tabIndex = 13,
+    {.name = "chkMudAdd", .kind = K::Check, .rect = {68, 244, 97, 17}, .tabIndex = 13,
      .option = O::MudAdd, .role = R::Value},
-    {.name = "chkMudRemove", .kind = K::Check, .rect = {68, 264, 105, 17}, .caption = RemoveMudCaption,
+    {.name = "chkMudRemove", .kind = K::Check, .rect = {68, 264, 105, 17},
      .tabIndex = 14, .option = O::MudRemove, .role = R::Value},
-    {.name = "chkSmokeAdd", .kind = K::Check, .rect = {68, 244, 89, 17}, .caption = AddSmokeCaption,
+    {.name = "chkSmokeAdd", .kind = K::Check, .rect = {68, 244, 89, 17},
      .tabIndex = 15, .option = O::SmokeAdd, .role = R::Value},
-    {.name = "chkSmokeExtra", .kind = K::Check, .rect = {224, 244, 97, 17}, .caption = ExtraSmokeCaption,
+    {.name = "chkSmokeExtra", .kind = K::Check, .rect = {224, 244, 97, 17},
      .tabIndex = 16, .option = O::SmokeExtra, .role = R::Value},
-    {.name = "chkSmokeRemove", .kind = K::Check, .rect = {376, 244, 113, 17}, .caption = RemoveSmokeCaption,
+    {.name = "chkSmokeRemove", .kind = K::Check, .rect = {376, 244, 113, 17},
      .tabIndex = 17, .option = O::SmokeRemove, .role = R::Value},
-    {.name = "lblWind", .kind = K::Label, .rect = {368, 276, 69, 17}, .caption = WindCaption, .option = O::Wind,
+    {.name = "lblWind", .kind = K::Label, .rect = {368, 276, 69, 17}, .option = O::Wind,
      .role = R::Caption, .align = A::Right, .wordWrap = true},
     {.name = "comboWind", .kind = K::List, .rect = {440, 272, 49, 24}, .tabIndex = 18, .option = O::Wind,
-     .role = R::Value, .items = WindItems},
+     .role = R::Value},
 
-    {.name = "lblDensity", .kind = K::Label, .rect = {4, 264, 58, 16}, .caption = DensityCaption,
+    {.name = "lblDensity", .kind = K::Label, .rect = {4, 264, 58, 16},
      .option = O::Density, .role = R::Caption, .align = A::Right},
     {.name = "lblDenseval", .kind = K::Label, .rect = {68, 264, 37, 17}, .option = O::Density, .role = R::Readout,
      .align = A::Centre},
-    {.name = "scrDensity", .kind = K::Slider, .rect = {108, 264, 213, 16}, .hint = DensityHint, .tabIndex = 19,
+    {.name = "scrDensity", .kind = K::Slider, .rect = {108, 264, 213, 16}, .tabIndex = 19,
      .option = O::Density, .role = R::Value},
-    {.name = "lblChance", .kind = K::Label, .rect = {4, 284, 58, 16}, .caption = ChanceCaption,
+    {.name = "lblChance", .kind = K::Label, .rect = {4, 284, 58, 16},
      .option = O::Chance, .role = R::Caption, .align = A::Right},
     {.name = "lblProcess", .kind = K::Label, .rect = {68, 284, 37, 17}, .option = O::Chance, .role = R::Readout,
      .align = A::Centre},
-    {.name = "scrProcess", .kind = K::Slider, .rect = {108, 284, 213, 16}, .hint = ChanceHint, .tabIndex = 20,
+    {.name = "scrProcess", .kind = K::Slider, .rect = {108, 284, 213, 16}, .tabIndex = 20,
      .option = O::Chance, .role = R::Value},
-    {.name = "lblLumpiness", .kind = K::Label, .rect = {8, 304, 54, 16}, .caption = GroupingCaption,
+    {.name = "lblLumpiness", .kind = K::Label, .rect = {8, 304, 54, 16},
      .option = O::Grouping, .role = R::Caption, .align = A::Right},
     {.name = "lblLumpval", .kind = K::Label, .rect = {68, 304, 37, 17}, .option = O::Grouping,
      .role = R::Readout, .align = A::Centre},
-    {.name = "scrLumpiness", .kind = K::Slider, .rect = {108, 304, 101, 16}, .hint = GroupingHint,
+    {.name = "scrLumpiness", .kind = K::Slider, .rect = {108, 304, 101, 16},
      .tabIndex = 21, .option = O::Grouping, .role = R::Value},
-    {.name = "chkDespeckle", .kind = K::Check, .rect = {212, 304, 53, 17}, .caption = StrictCaption,
-     .hint = StrictHint, .tabIndex = 22, .option = O::Strict, .role = R::Value},
+    {.name = "chkDespeckle", .kind = K::Check, .rect = {212, 304, 53, 17}, .tabIndex = 22, .option = O::Strict,
+     .role = R::Value},
 
     {.name = "btnAbout", .kind = K::Button, .rect = {272, 308, 69, 25}, .caption = AboutCaption, .tabIndex = 23},
-    {.name = "btnProcess", .kind = K::Button, .rect = {348, 308, 69, 25}, .caption = ProcessCaption,
-     .tabIndex = 24},
+    {.name = "btnProcess", .kind = K::Button, .rect = {348, 308, 69, 25}, .caption = ProcessCaption, .tabIndex = 24},
     {.name = "btnExit", .kind = K::Button, .rect = {424, 308, 69, 25}, .caption = ExitCaption, .hint = ExitHint,
      .tabIndex = 25},
 }};
 
+// The control with its option's words: the caption of a check box or of the
+// label before a slider or a list, the tool tip of the control that holds the
+// value, a list's items.
+ControlLayout withOptionWords(ControlLayout control)
+{
+    if (!control.option)
+        return control;
+    const run::OptionDescription& option = run::describeOption(*control.option);
+    if (control.role == R::Caption)
+        control.caption = option.caption;
+    if (control.role == R::Value) {
+        if (option.kind == run::OptionKind::Check)
+            control.caption = option.caption;
+        control.hint = option.toolTip;
+        control.items = option.items;
+    }
+    return control;
+}
+
+const std::vector<ControlLayout>& rows()
+{
+    static const std::vector<ControlLayout> all = [] {
+        std::vector<ControlLayout> list;
+        for (const ControlLayout& control : Layout)
+            list.push_back(withOptionWords(control));
+        return list;
+    }();
+    return all;
+}
+
 } // namespace
 
-std::span<const ControlLayout> windowLayout() { return Layout; }
+std::span<const ControlLayout> windowLayout() { return rows(); }
 
 const ControlLayout* findControl(std::string_view name)
 {
-    for (const ControlLayout& control : Layout)
+    for (const ControlLayout& control : rows())
         if (control.name == name)
             return &control;
     return nullptr;
@@ -140,7 +172,7 @@ ControlRect windowRect(const ControlLayout& control)
 std::vector<const ControlLayout*> tabOrder()
 {
     std::vector<const ControlLayout*> order;
-    for (const ControlLayout& control : Layout)
+    for (const ControlLayout& control : rows())
         if (control.tabIndex != NotInTabOrder)
             order.push_back(&control);
     std::stable_sort(order.begin(), order.end(),

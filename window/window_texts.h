@@ -44,7 +44,8 @@ inline constexpr const char* InputDialogTitle = "Select an input map";
 inline constexpr const char* OutputDialogTitle = "Specify an output map";
 inline constexpr const char* DataFileFilter = "SP:WaW data files (*.dat)";
 
-// ---- Captions of the controls ("&" marks the accelerator) -------------------------
+// ---- Captions of the controls ("&" marks the accelerator); the task options'
+// captions, hints and list items are the option table's (run/task_options.h) --
 
 inline constexpr std::string_view TaskCaption = "Task";
 inline constexpr std::string_view InfoCaption = "Info";
@@ -52,25 +53,6 @@ inline constexpr std::string_view InputCaption = "Input";
 inline constexpr std::string_view OutputCaption = "Output";
 inline constexpr std::string_view TitleCaption = "Title";
 inline constexpr std::string_view BrowseCaption = "...";
-inline constexpr std::string_view RaiseWaterCaption = "Raise water";
-inline constexpr std::string_view HazardousCaption = "Hazardous";
-inline constexpr std::string_view ImpassableCaption = "Impassable";
-inline constexpr std::string_view AddTreesCaption = "Add trees";
-inline constexpr std::string_view RemoveTreesCaption = "Remove trees";
-inline constexpr std::string_view ChangeDensityCaption = "Change density";
-inline constexpr std::string_view PreferCaption = "Prefer:";
-inline constexpr std::string_view AddMudCaption = "Add mud";
-inline constexpr std::string_view AddTrailCaption = "Add trail";
-inline constexpr std::string_view InvisibleRoughCaption = "Make neighbours \"invisible rough\"";
-inline constexpr std::string_view RemoveMudCaption = "Remove mud";
-inline constexpr std::string_view AddSmokeCaption = "Add smoke";
-inline constexpr std::string_view ExtraSmokeCaption = "Extra smoke";
-inline constexpr std::string_view RemoveSmokeCaption = "Remove smoke";
-inline constexpr std::string_view WindCaption = "Wind from:";
-inline constexpr std::string_view DensityCaption = "Density";
-inline constexpr std::string_view ChanceCaption = "Chance";
-inline constexpr std::string_view GroupingCaption = "Grouping";
-inline constexpr std::string_view StrictCaption = "Strict";
 inline constexpr std::string_view AboutCaption = "&About";
 inline constexpr std::string_view ProcessCaption = "&Process";
 inline constexpr std::string_view ExitCaption = "E&xit";
@@ -79,17 +61,7 @@ inline constexpr std::string_view ExitCaption = "E&xit";
 
 inline constexpr std::string_view InputBrowseHint = "Click to browse for the input file";
 inline constexpr std::string_view OutputBrowseHint = "Click to browse for the output file";
-inline constexpr std::string_view DensityHint = "Adjust the density of changes being made (100% = heavy, 0% = light)";
-inline constexpr std::string_view ChanceHint = "Adjust the chance of changes being made (100% = always, 0% = never)";
-inline constexpr std::string_view GroupingHint =
-    "Adjust the distribution of changes being made (1 = smooth, 4 = lumpy)";
-inline constexpr std::string_view StrictHint = "Check this to disallow single hex groups";
 inline constexpr std::string_view ExitHint = "Exit";
-
-// ---- List items, in the order of the option's values -----------------------------
-
-inline constexpr std::array<std::string_view, 3> PreferItems{"Coniferous", "Deciduous", "Don't care"};
-inline constexpr std::array<std::string_view, 6> WindItems{"W", "NW", "NE", "E", "SE", "SW"};
 
 // ---- Each task's Process hint --------------------------------------------------------
 

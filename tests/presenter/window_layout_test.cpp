@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "run/task_options.h"
 #include "run/task_settings.h"
 #include "window/main_presenter.h"
 #include "window/window_layout.h"
@@ -193,6 +194,13 @@ TEST_F(WindowLayoutTest, EachOptionHasTheControlsItsKindNeeds)
         auto& roles = byOption[option];
         ASSERT_EQ(roles[OptionRole::Value].size(), 1u);
         const ControlLayout& value = *roles[OptionRole::Value].front();
+        // The controls are the ones the option table names.
+        const run::OptionDescription& described = run::describeOption(option);
+        EXPECT_EQ(value.name, described.control);
+        for (const ControlLayout* caption : roles[OptionRole::Caption])
+            EXPECT_EQ(caption->name, described.captionLabel);
+        for (const ControlLayout* readout : roles[OptionRole::Readout])
+            EXPECT_EQ(readout->name, described.valueLabel);
         switch (run::optionKind(option)) {
         case OptionKind::Check:
             EXPECT_EQ(value.kind, ControlKind::Check);
