@@ -84,16 +84,16 @@ private:
 std::optional<std::string> batchRefusal(const run::RunRequest& request, const std::filesystem::path& name,
                                         const BatchNames& names)
 {
-    const std::string& input = request.inputName;
+    const std::string& input = request.inputName.text();
     if (platform::nameKind(platform::pathFromUtf8(input)) == platform::NameKind::Folder)
         return input + " is a folder, not a map file";
     if (name.empty())
         return input + " names no file";
-    const BatchNames::Writer map = names.writer(request.outputName);
+    const BatchNames::Writer map = names.writer(request.outputName.text());
     if (map.map != 0 && map.asMap)
-        return "map " + std::to_string(map.map) + " of the batch has the same name; " + request.outputName +
+        return "map " + std::to_string(map.map) + " of the batch has the same name; " + request.outputName.text() +
                " is written once only";
-    for (const std::string& written : {request.outputName, mapfile::TitleFileName(request.outputName)})
+    for (const std::string& written : {request.outputName.text(), request.outputName.titleText()})
         if (const BatchNames::Writer earlier = names.writer(written); earlier.map != 0)
             return "map " + std::to_string(earlier.map) + " of the batch writes " + written +
                    " too; it is written once only";
@@ -149,8 +149,8 @@ int runBatch(const RunArguments& args, const RunPlan& plan, std::ostream& out, s
             // A map whose names were refused writes nothing, and takes no
             // name from the maps after it.
             if (result.status != run::RunStatus::Refused) {
-                names.claim(request.outputName, {i + 1, true});
-                names.claim(mapfile::TitleFileName(request.outputName), {i + 1, false});
+                names.claim(request.outputName.text(), {i + 1, true});
+                names.claim(request.outputName.titleText(), {i + 1, false});
             }
         }
         const std::vector<std::string> notes = allNotes(prepared.notes, result);
@@ -165,7 +165,7 @@ int runBatch(const RunArguments& args, const RunPlan& plan, std::ostream& out, s
             std::snprintf(number, sizeof number, "[%*zu/%zu] ", numberWidth, i + 1, total);
             out << number << (done ? "done    " : "failed  ") << input;
             if (done)
-                out << " -> " << request.outputName;
+                out << " -> " << request.outputName.text();
             out << "  seed " << *request.seed << "  ";
             if (done)
                 out << "changed sections: " << changedSections(result) << "\n";

@@ -57,7 +57,7 @@ std::string failureMessage(const run::RunRequest& request, const run::RunResult&
     const std::vector<std::string>& names = result.existingNames;
     if (names.size() >= 2)
         return names[0] + " and " + names[1] + " already exist; use --force to replace them";
-    return (names.empty() ? request.outputName : names[0]) + " already exists; use --force to replace it";
+    return (names.empty() ? request.outputName.text() : names[0]) + " already exists; use --force to replace it";
 }
 
 std::string changedSections(const run::RunResult& result)
@@ -75,8 +75,8 @@ void printJson(std::ostream& out, tasks::TaskKind kind, const run::RunRequest& r
                const std::vector<std::string>& notes, const PictureReport* picture)
 {
     Json json{{"task", lowered(tasks::taskName(kind))},
-              {"input", request.inputName},
-              {"output", request.outputName},
+              {"input", request.inputName.text()},
+              {"output", request.outputName.text()},
               {"seed", *request.seed},
               // Seeds above 2^53 lose digits as JavaScript numbers.
               {"seedText", std::to_string(*request.seed)},
@@ -98,8 +98,8 @@ void printJson(std::ostream& out, tasks::TaskKind kind, const run::RunRequest& r
     json["changedSectionCount"] = result.changedSectionCount;
     json["tooShortSectionCount"] = result.tooShortSectionCount;
     Json noteList = Json::array();
-    for (const auto& [what, name] : {std::pair<const char*, const std::string*>{"input", &request.inputName},
-                                     {"output", &request.outputName},
+    for (const auto& [what, name] : {std::pair<const char*, const std::string*>{"input", &request.inputName.text()},
+                                     {"output", &request.outputName.text()},
                                      {"picture", picture ? &picture->file : nullptr}})
         if (name && !isUtf8(*name))
             noteList.push_back(notUtf8Note(what));
@@ -125,7 +125,7 @@ void printJson(std::ostream& out, tasks::TaskKind kind, const run::RunRequest& r
 void printSummary(std::ostream& out, std::ostream& err, tasks::TaskKind kind, const run::RunRequest& request,
                   const run::RunResult& result, const std::vector<std::string>& notes, const PictureReport* picture)
 {
-    out << tasks::taskName(kind) << ": " << request.inputName << " -> " << request.outputName << "\n";
+    out << tasks::taskName(kind) << ": " << request.inputName.text() << " -> " << request.outputName.text() << "\n";
     out << "seed: " << *request.seed << "\n";
     if (!result.theatre.empty())
         out << "theatre: " << result.theatre << "\n";

@@ -25,12 +25,12 @@ PictureReport drawRunPicture(const RunArguments& args, const RunPlan& plan, cons
     render::PictureOptions options;
     options.scale = args.scale;
     options.title = std::string(tasks::taskName(plan.kind)) + ", seed " + std::to_string(plan.seed) + ": " +
-                    platform::utf8FromPath(platform::pathFromUtf8(request.inputName).filename()) + " -> " +
-                    platform::utf8FromPath(platform::pathFromUtf8(request.outputName).filename());
+                    platform::utf8FromPath(request.inputName.path().filename()) + " -> " +
+                    platform::utf8FromPath(request.outputName.path().filename());
     try {
         const render::MapComparison comparison =
-            render::SaveComparisonPicture(platform::pathFromUtf8(request.inputName),
-                                          platform::pathFromUtf8(request.outputName),
+            render::SaveComparisonPicture(request.inputName.path(),
+                                          request.outputName.path(),
                                           platform::pathFromUtf8(args.picture), options);
         picture.written = true;
         picture.changedHexes = comparison.changedHexes;
@@ -83,10 +83,10 @@ int runOneMap(const RunArguments& args, const RunPlan& plan, std::ostream& out, 
     // existing picture only with --force: refused before the run writes
     // anything.
     if (drawing) {
-        const std::vector<NamedFile> files{{"input map", request.inputName},
-                                           {"title file of the input", mapfile::TitleFileName(request.inputName)},
-                                           {"output map", request.outputName},
-                                           {"title file of the output", mapfile::TitleFileName(request.outputName)}};
+        const std::vector<NamedFile> files{{"input map", request.inputName.text()},
+                                           {"title file of the input", request.inputName.titleText()},
+                                           {"output map", request.outputName.text()},
+                                           {"title file of the output", request.outputName.titleText()}};
         if (const auto refusal = pictureRefusal(args.picture, files, args.force)) {
             err << "run: " << *refusal << "\n";
             return ExitFailed;

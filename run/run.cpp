@@ -74,12 +74,12 @@ struct StageError {
 
 std::string quoted(const std::string& name) { return "\"" + name + "\""; }
 
-std::unique_ptr<std::istream> openInput(FileAccess& files, const std::string& name)
+std::unique_ptr<std::istream> openInput(FileAccess& files, const platform::MapName& name)
 {
     try {
-        return files.openForReading(platform::pathFromUtf8(name));
+        return files.openForReading(name.path());
     } catch (const FileAccessError& e) {
-        throw StageError{"Cannot open the input map " + quoted(name) + ": " + e.what()};
+        throw StageError{"Cannot open the input map " + name.quoted() + ": " + e.what()};
     }
 }
 
@@ -153,9 +153,9 @@ void rewritePass(Workspace& ws, tasks::TaskContext& context, const RunRequest& r
         try {
             output.close();
         } catch (const FileAccessError& e) {
-            return StageError{"Cannot write the output map " + quoted(request.outputName) + ": " + e.what()};
+            return StageError{"Cannot write the output map " + request.outputName.quoted() + ": " + e.what()};
         }
-        return StageError{"Cannot write the output map " + quoted(request.outputName)};
+        return StageError{"Cannot write the output map " + request.outputName.quoted()};
     };
     try {
         reader.readFileHeader(ws.buffers.raw());
@@ -188,12 +188,12 @@ void rewritePass(Workspace& ws, tasks::TaskContext& context, const RunRequest& r
     } catch (const std::ios_base::failure&) {
         if (!out)
             throw writeFailure();
-        throw StageError{"Cannot read the input map " + quoted(request.inputName)};
+        throw StageError{"Cannot read the input map " + request.inputName.quoted()};
     }
     try {
         output.close();
     } catch (const FileAccessError& e) {
-        throw StageError{"Cannot write the output map " + quoted(request.outputName) + ": " + e.what()};
+        throw StageError{"Cannot write the output map " + request.outputName.quoted() + ": " + e.what()};
     }
 }
 
@@ -212,9 +212,12 @@ bool showsStrict(TaskKind kind) { return taskHasOption(kind, TaskOption::Strict)
 
 bool namesSameFile(const std::string& a, const std::string& b)
 {
+    return namesSameFile(platform::pathFromUtf8(a), platform::pathFromUtf8(b));
+}
+
+bool namesSameFile(const fs::path& pa, const fs::path& pb)
+{
     std::error_code ec;
-    const fs::path pa = platform::pathFromUtf8(a);
-    const fs::path pb = platform::pathFromUtf8(b);
     if (fs::exists(pa, ec) && fs::exists(pb, ec) && fs::equivalent(pa, pb, ec))
         return true;
     auto normal = [](const fs::path& p) {
@@ -228,24 +231,27 @@ bool namesSameFile(const std::string& a, const std::string& b)
 namespace {
 
 // Why the names cannot be used, or nullopt when they can.
-std::optional<std::string> refusalOf(const RunRequest& request, const std::string& outputTitleName)
+std::optional<std::string> refusalOf(const RunRequest& request)
 {
-    if (request.inputName.empty())
+    const platform::MapName& input = request.inputName;
+    const platform::MapName& output = request.outputName;
+    if (input.empty())
         return std::string(NoInputMessage);
-    if (request.outputName.empty())
+    if (output.empty())
         return std::string(NoOutputMessage);
     // The input and its title file are never written: neither as the output
     // nor as the output's title file ("a.dat" into "a.v2" would write a.cmt).
-    const std::string inputTitleName = mapfile::TitleFileName(request.inputName);
-    if (namesSameFile(request.outputName, request.inputName) || namesSameFile(outputTitleName, request.inputName) ||
-        namesSameFile(request.outputName, inputTitleName) || namesSameFile(outputTitleName, inputTitleName))
+    if (namesSameFile(output.path(), input.path()) || namesSameFile(output.titlePath(), input.path()) ||
+        namesSameFile(output.path(), input.titlePath()) || namesSameFile(output.titlePath(), input.titlePath()))
         return std::string(SameFileMessage);
-    if (namesSameFile(outputTitleName, request.outputName))
+    if (namesSameFile(output.titlePath(), output.path()))
         return std::string("The output file cannot be a title file (.cmt): its title would overwrite the map. "
                            "Please specify a different output file.");
-    for (const std::string* name : {&request.outputName, &outputTitleName})
-        if (platform::nameKind(platform::pathFromUtf8(*name)) == platform::NameKind::Folder)
-            return "The output " + quoted(*name) + " is a folder, not a file. Please specify a different output file.";
+    if (platform::nameKind(output.path()) == platform::NameKind::Folder)
+        return "The output " + output.quoted() + " is a folder, not a file. Please specify a different output file.";
+    if (platform::nameKind(output.titlePath()) == platform::NameKind::Folder)
+        return "The output " + quoted(output.titleText()) +
+               " is a folder, not a file. Please specify a different output file.";
     return std::nullopt;
 }
 
@@ -254,10 +260,10 @@ std::optional<std::string> refusalOf(const RunRequest& request, const std::strin
 RunResult ProcessRun(Workspace& ws, const RunRequest& request, const RunCallbacks& callbacks, FileAccess& files)
 {
     RunResult result;
-    const std::string outputTitleName = mapfile::TitleFileName(request.outputName);
+    const platform::MapName& output = request.outputName;
 
     // 1. The names.
-    if (const auto refusal = refusalOf(request, outputTitleName)) {
+    if (const auto refusal = refusalOf(request)) {
         result.status = RunStatus::Refused;
         result.message = *refusal;
         return result;
@@ -265,12 +271,10 @@ RunResult ProcessRun(Workspace& ws, const RunRequest& request, const RunCallback
 
     // 2. An existing output or title file is replaced only with the
     //    designer's consent, and only once the new one has been written whole.
-    const fs::path outputPath = platform::pathFromUtf8(request.outputName);
-    const fs::path titlePath = platform::pathFromUtf8(outputTitleName);
-    if (files.exists(outputPath))
-        result.existingNames.push_back(request.outputName);
-    if (files.exists(titlePath))
-        result.existingNames.push_back(outputTitleName);
+    if (files.exists(output.path()))
+        result.existingNames.push_back(output.text());
+    if (files.exists(output.titlePath()))
+        result.existingNames.push_back(output.titleText());
     if (!result.existingNames.empty()) {
         if (!callbacks.confirmReplace || !callbacks.confirmReplace(result.existingNames)) {
             result.status = RunStatus::Cancelled;
@@ -316,43 +320,43 @@ RunResult ProcessRun(Workspace& ws, const RunRequest& request, const RunCallback
         // 6. The new map beside the old one, then its title file.
         std::unique_ptr<OutputFile> map;
         try {
-            map = files.createBeside(outputPath);
+            map = files.createBeside(output.path());
         } catch (const FileAccessError& e) {
-            throw StageError{"Cannot create the output map " + quoted(request.outputName) + ": " + e.what()};
+            throw StageError{"Cannot create the output map " + request.outputName.quoted() + ": " + e.what()};
         }
         rewritePass(ws, context, request, callbacks, files, *map, result, passedThrough);
 
         std::unique_ptr<OutputFile> titleFile;
         try {
-            titleFile = writeTitle(files, titlePath, title);
+            titleFile = writeTitle(files, output.titlePath(), title);
         } catch (const std::exception& e) {
-            result.notes.push_back("The title file " + quoted(outputTitleName) + " was not written: " + e.what());
+            result.notes.push_back("The title file " + quoted(output.titleText()) + " was not written: " + e.what());
         }
 
         try {
             map->commit();
         } catch (const FileAccessError& e) {
-            throw StageError{"Cannot replace the output map " + quoted(request.outputName) + ": " + e.what()};
+            throw StageError{"Cannot replace the output map " + request.outputName.quoted() + ": " + e.what()};
         }
         if (titleFile) {
             try {
                 titleFile->commit();
                 result.titleWritten = true;
             } catch (const FileAccessError& e) {
-                result.notes.push_back("The title file " + quoted(outputTitleName) + " was not written: " + e.what());
+                result.notes.push_back("The title file " + quoted(output.titleText()) + " was not written: " + e.what());
             }
         }
         result.status = RunStatus::Done;
     } catch (const StageError& e) {
         result.message = e.message;
     } catch (const std::ios_base::failure&) {
-        result.message = "Cannot read the input map " + quoted(request.inputName);
+        result.message = "Cannot read the input map " + request.inputName.quoted();
     } catch (const mapfile::MapFileTooLarge& e) {
-        result.message = "The input " + quoted(request.inputName) + " is too large to be a map: " + e.what();
+        result.message = "The input " + request.inputName.quoted() + " is too large to be a map: " + e.what();
     } catch (const mapfile::MapFileError& e) {
-        result.message = "The input map " + quoted(request.inputName) + " is damaged: " + e.what();
+        result.message = "The input map " + request.inputName.quoted() + " is damaged: " + e.what();
     } catch (const std::exception& e) {
-        result.message = "The run failed on " + quoted(request.inputName) + ": " + e.what();
+        result.message = "The run failed on " + request.inputName.quoted() + ": " + e.what();
     }
     notSurveyed.note(result.notes);
     passedThrough.note(result.notes);

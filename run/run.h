@@ -10,14 +10,16 @@
 #include <vector>
 
 #include "file_access.h"
+#include "platform/map_name.h"
 #include "tasks/task.h"
 #include "workspace.h"
 
 namespace rutmire::run {
 
 struct RunRequest {
-    std::string inputName;
-    std::string outputName;
+    // Made once where the names enter; each knows its path and title file.
+    platform::MapName inputName;
+    platform::MapName outputName;
     std::string title; // UTF-8; at most 199 bytes of its code page form are kept
     tasks::TaskKind task = tasks::TaskKind::Axlebreaker;
     tasks::TaskOptions options;
@@ -84,6 +86,7 @@ inline constexpr const char* NoOutputMessage = "No output file is named. Please 
 // True when both names lead to one file: the same file where both exist
 // (links and differently written names included), else the same absolute
 // name, ignoring letter case where the file system does.
+bool namesSameFile(const std::filesystem::path& a, const std::filesystem::path& b);
 bool namesSameFile(const std::string& a, const std::string& b);
 
 RunResult ProcessRun(Workspace& workspace, const RunRequest& request, const RunCallbacks& callbacks,

@@ -427,7 +427,7 @@ void MainPresenter::btnProcessClick()
         std::optional<std::string> settingsError;
         if (m_settings) {
             try {
-                SaveRunSettings(*m_settings, taskPosition, request.inputName, request.outputName, request.task,
+                SaveRunSettings(*m_settings, taskPosition, request.inputName.text(), request.outputName.text(), request.task,
                                 request.options);
             } catch (const SettingsWriteError& e) {
                 settingsError = e.what();

@@ -5,6 +5,7 @@
 
 #include "run/run.h"
 #include "mapfile/title_file.h"
+#include "platform/map_name.h"
 #include "platform/paths.h"
 #include "platform_fixtures.h"
 
@@ -46,7 +47,17 @@ TEST(WindowsMapNames, TitleFileNames)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.map);
         EXPECT_EQ(mapfile::TitleFileName(c.map), c.title);
+        // A map's name made once carries the same title file, and both as
+        // paths of this system.
+        const platform::MapName name(c.map);
+        EXPECT_EQ(name.text(), c.map);
+        EXPECT_EQ(name.titleText(), c.title);
+        EXPECT_EQ(name.path(), pathFromUtf8(c.map));
+        EXPECT_EQ(name.titlePath(), pathFromUtf8(c.title));
+        EXPECT_EQ(name.quoted(), "\"" + std::string(c.map) + "\"");
     }
+    // No name: no title file either, so nothing beside "" is ever written.
+    EXPECT_TRUE(platform::MapName("").titleText().empty());
 }
 
 // A real map without extension in a folder with a dot: its title file is
@@ -148,7 +159,7 @@ TEST(SameFileCheck, RunInAFolderWithLettersOutsideTheCodePage)
     const RunResult result = ProcessRun(workspace, request, RunCallbacks{});
     EXPECT_EQ(result.status, RunStatus::Done) << result.message;
     EXPECT_TRUE(fs::exists(pathFromUtf8(maps + FolderSeparator + "out.dat")));
-    EXPECT_EQ(mapfile::ReadTitleFile(pathFromUtf8(request.outputName)), "Kart?n") << "the ligature is not in the code page";
+    EXPECT_EQ(mapfile::ReadTitleFile(request.outputName.path()), "Kart?n") << "the ligature is not in the code page";
 }
 
 } // namespace
