@@ -13,6 +13,7 @@
 #include <exception>
 #include <initializer_list>
 
+#include "mapfile/climate.h"
 #include "mapfile/section_types.h"
 #include "mapfile/title_file.h"
 #include "platform/files.h"
@@ -306,8 +307,8 @@ RunResult ProcessRun(Workspace& ws, const RunRequest& request, const RunCallback
             result.surveyed = true;
         }
         task.decide(context);
-        if (shared.theatre.detectedThisRun)
-            result.theatre = shared.theatre.theatre;
+        if (shared.theatre.detectedThisRun && shared.theatre.theatre)
+            result.theatre = std::string(mapfile::climateName(*shared.theatre.theatre));
 
         // 6. The new map beside the old one, then its title file.
         std::unique_ptr<OutputFile> map;
