@@ -119,6 +119,12 @@ protected:
 
 TEST_F(WineFolders, ProbesDriveCAndDInsideThePrefix)
 {
+#if defined(_WIN32)
+    // The prefix is a folder of a Linux host: names joined with "/", drive D
+    // a symbolic link to a folder, which a Windows program (under Wine too)
+    // cannot make.
+    GTEST_SKIP() << "a Wine prefix is probed from Linux";
+#endif
     const fs::path prefix = m_root / "prefix";
     const std::vector<std::string> folders = gameInstallFolders(env(prefix.string()));
     const std::vector<std::string> expected{
