@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "mapfile/climate.h"
 #include "mapfile/page_sets.h"
 
 namespace rutmire::render {
@@ -10,27 +11,19 @@ namespace rutmire::render {
 namespace {
 
 using mapfile::isMember;
-using mapfile::PageSet;
 
-// The climate groups of the base pages, low ground and raised ground.
-// group                      pages
-constexpr uint8_t SummerPagesList[] = {0, 1};
-constexpr uint8_t WinterPagesList[] = {10, 11};
-constexpr uint8_t DesertPagesList[] = {20, 21};
-constexpr uint8_t JunglePagesList[] = {70, 71};
-constexpr uint8_t RoughTheatrePagesList[] = {76, 77};
-
-struct ClimateGroup {
-    PageSet pages;
-    Ground ground;
-};
-constexpr ClimateGroup ClimateGroups[] = {
-    {SummerPagesList, Ground::Summer},
-    {WinterPagesList, Ground::Winter},
-    {DesertPagesList, Ground::Desert},
-    {JunglePagesList, Ground::Jungle},
-    {RoughTheatrePagesList, Ground::RoughTheatre},
-};
+// The ground each climate's pages, plain and raised, are coloured as.
+constexpr Ground groundOfClimate(mapfile::Climate climate)
+{
+    switch (climate) {
+    case mapfile::Climate::Summer: return Ground::Summer;
+    case mapfile::Climate::Winter: return Ground::Winter;
+    case mapfile::Climate::Desert: return Ground::Desert;
+    case mapfile::Climate::Jungle: return Ground::Jungle;
+    case mapfile::Climate::Rough: return Ground::RoughTheatre;
+    }
+    return Ground::OtherGround;
+}
 
 // Shading: the strongest lightening (at 200 m and above) and darkening (at
 // 40 m below 0 and deeper), and how much a step of 15 m to the northern
@@ -56,9 +49,8 @@ Ground groundOf(const MapLayers& map, hexgrid::HexIndex hex, const mapfile::Attr
         return Ground::Swamp;
     if (isMember(page, mapfile::RoughPages) || record.hasRough())
         return Ground::Rough;
-    for (const ClimateGroup& group : ClimateGroups)
-        if (isMember(page, group.pages))
-            return group.ground;
+    if (const auto climate = mapfile::climateOfPage(page))
+        return groundOfClimate(*climate);
     return Ground::OtherGround;
 }
 

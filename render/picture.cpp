@@ -6,6 +6,8 @@
 // text is antialiased.
 #include "picture.h"
 
+#include <cairo.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -36,17 +38,6 @@ constexpr int MinPictureWidth = 600;
 // A mark covers the middle of its hex, never less than a pixel.
 constexpr double MarkShare = 0.45;
 constexpr double MinMarkRadius = 0.8;
-
-struct LegendEntry {
-    Rgb colour;
-    bool dot = false; // a mark: a dot of that colour on paper
-    std::string text;
-};
-
-struct Legend {
-    std::vector<std::string> header;
-    std::vector<LegendEntry> entries;
-};
 
 void setColour(cairo_t* cr, Rgb c) { cairo_set_source_rgb(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0); }
 
@@ -100,8 +91,8 @@ std::pair<int, LegendLayout> layOut(const Legend& legend, int scale)
     cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
     cairo_t* cr = cairo_create(scratch);
     double widest = 0;
-    for (const LegendEntry& entry : legend.entries)
-        widest = std::max(widest, textWidth(cr, entry.text, FontSize, false));
+    for (const LegendRow& row : legend.rows)
+        widest = std::max(widest, textWidth(cr, row.text, FontSize, false));
     double widestHeader = 0;
     for (size_t i = 0; i < legend.header.size(); ++i)
         widestHeader = std::max(widestHeader, textWidth(cr, legend.header[i], HeaderFontSize, i == 0));
@@ -114,7 +105,7 @@ std::pair<int, LegendLayout> layOut(const Legend& legend, int scale)
     const int width = static_cast<int>(std::max({mapWidth, double(MinPictureWidth), widestHeader + 2 * MapMargin}));
     const double room = width - 2 * MapMargin + ColumnGap;
     layout.columns = std::max(1, static_cast<int>(room / layout.columnWidth));
-    const int entries = static_cast<int>(legend.entries.size());
+    const int entries = static_cast<int>(legend.rows.size());
     layout.rows = (entries + layout.columns - 1) / layout.columns;
     layout.height = LineHeight * (static_cast<double>(legend.header.size()) + 0.5 + layout.rows) + MapMargin;
     return {width, layout};
@@ -140,8 +131,8 @@ void drawLegend(cairo_t* cr, const Legend& legend, const LegendLayout& layout, d
         drawText(cr, MapMargin, y - 4, legend.header[i], HeaderFontSize, i == 0);
     }
     y += LineHeight / 2;
-    for (size_t i = 0; i < legend.entries.size(); ++i) {
-        const LegendEntry& entry = legend.entries[i];
+    for (size_t i = 0; i < legend.rows.size(); ++i) {
+        const LegendRow& entry = legend.rows[i];
         // Column by column, top to bottom.
         const int column = static_cast<int>(i) / layout.rows;
         const int row = static_cast<int>(i) % layout.rows;
@@ -161,69 +152,47 @@ void drawLegend(cairo_t* cr, const Legend& legend, const LegendLayout& layout, d
     cairo_restore(cr);
 }
 
-std::string counted(std::string_view name, int count) { return std::string(name) + "  " + std::to_string(count); }
-
-// Draws the hexes with `paint` and the legend under them.
-template <typename Paint>
-Picture drawPicture(const Legend& legend, int scale, Paint paint)
-{
-    const auto [width, layout] = layOut(legend, scale);
-    const double mapHeight = std::ceil(mapExtent(scale).y);
-    Picture picture(width, static_cast<int>(std::ceil(mapHeight + layout.height)));
-    cairo_t* cr = cairo_create(picture.surface());
-    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-    paint(cr);
-    drawLegend(cr, legend, layout, mapHeight);
-    const cairo_status_t status = cairo_status(cr);
-    cairo_destroy(cr);
-    cairo_surface_flush(picture.surface());
-    if (status != CAIRO_STATUS_SUCCESS)
-        throw std::runtime_error(std::string("cannot draw the picture: ") + cairo_status_to_string(status));
-    return picture;
-}
-
 } // namespace
 
+// The image a picture owns.
+struct Picture::Surface {
+    explicit Surface(cairo_surface_t* image) : image(image) {}
+    ~Surface() { cairo_surface_destroy(image); }
+    Surface(const Surface&) = delete;
+    Surface& operator=(const Surface&) = delete;
+
+    cairo_surface_t* image;
+};
+
 Picture::Picture(int width, int height)
-    : m_surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height))
 {
-    if (cairo_surface_status(m_surface) != CAIRO_STATUS_SUCCESS) {
-        const std::string reason = cairo_status_to_string(cairo_surface_status(m_surface));
-        cairo_surface_destroy(m_surface);
+    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS) {
+        const std::string reason = cairo_status_to_string(cairo_surface_status(image));
+        cairo_surface_destroy(image);
         throw std::runtime_error("cannot make a picture of " + std::to_string(width) + " x " +
                                  std::to_string(height) + " pixels: " + reason);
     }
-    cairo_t* cr = cairo_create(m_surface);
+    m_surface = std::make_unique<Surface>(image);
+    cairo_t* cr = cairo_create(image);
     setColour(cr, Palette::Paper);
     cairo_paint(cr);
     cairo_destroy(cr);
 }
 
-Picture::~Picture()
-{
-    if (m_surface)
-        cairo_surface_destroy(m_surface);
-}
+Picture::~Picture() = default;
+Picture::Picture(Picture&& other) noexcept = default;
+Picture& Picture::operator=(Picture&& other) noexcept = default;
 
-Picture::Picture(Picture&& other) noexcept
-    : m_surface(std::exchange(other.m_surface, nullptr))
-{
-}
-
-Picture& Picture::operator=(Picture&& other) noexcept
-{
-    std::swap(m_surface, other.m_surface);
-    return *this;
-}
-
-int Picture::width() const { return cairo_image_surface_get_width(m_surface); }
-int Picture::height() const { return cairo_image_surface_get_height(m_surface); }
+int Picture::width() const { return cairo_image_surface_get_width(m_surface->image); }
+int Picture::height() const { return cairo_image_surface_get_height(m_surface->image); }
 
 Rgb Picture::pixel(int x, int y) const
 {
-    cairo_surface_flush(m_surface);
-    const unsigned char* data = cairo_image_surface_get_data(m_surface);
-    const int stride = cairo_image_surface_get_stride(m_surface);
+    cairo_surface_t* image = m_surface->image;
+    cairo_surface_flush(image);
+    const unsigned char* data = cairo_image_surface_get_data(image);
+    const int stride = cairo_image_surface_get_stride(image);
     // RGB24 keeps each pixel in a native-endian 32-bit word, 0x00RRGGBB.
     uint32_t word = 0;
     std::memcpy(&word, data + static_cast<ptrdiff_t>(y) * stride + 4 * x, sizeof word);
@@ -243,92 +212,47 @@ std::vector<uint8_t> Picture::pngBytes() const
         out->insert(out->end(), data, data + length);
         return CAIRO_STATUS_SUCCESS;
     };
-    const cairo_status_t status = cairo_surface_write_to_png_stream(m_surface, append, &bytes);
+    const cairo_status_t status = cairo_surface_write_to_png_stream(m_surface->image, append, &bytes);
     if (status != CAIRO_STATUS_SUCCESS)
         throw std::runtime_error(std::string("cannot encode the picture: ") + cairo_status_to_string(status));
     return bytes;
 }
 
-Rgb comparisonColour(const MapLayers& after, const MapComparison& comparison, HexIndex hex)
+// Every hex is filled before any mark is drawn: at small scales a mark is
+// wider than its hex and would otherwise be cut by the fills after it.
+Picture drawPlan(const PicturePlan& plan, int scale)
 {
-    const Rgb faded = fadedColour(fillColour(lookOf(after, hex)));
-    if (!comparison.changed(hex))
-        return faded;
-    const Change mark = comparison.marks[static_cast<size_t>(hex)];
-    return isTintChange(mark) ? blend(faded, changeColour(mark), TintShare) : changeColour(mark);
+    const auto [width, layout] = layOut(plan.legend, scale);
+    const double mapHeight = std::ceil(mapExtent(scale).y);
+    Picture picture(width, static_cast<int>(std::ceil(mapHeight + layout.height)));
+    cairo_surface_t* image = picture.m_surface->image;
+    cairo_t* cr = cairo_create(image);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    const HexIndex hexes = static_cast<HexIndex>(std::min<size_t>(plan.hexes.size(), HexCount));
+    for (HexIndex hex = 0; hex < hexes; ++hex)
+        fillHex(cr, hex, scale, plan.hexes[static_cast<size_t>(hex)].fill);
+    for (HexIndex hex = 0; hex < hexes; ++hex) {
+        const Mark mark = plan.hexes[static_cast<size_t>(hex)].mark;
+        if (mark != Mark::None)
+            fillDot(cr, hexCentre(hex, scale), markRadius(scale), markColour(mark));
+    }
+    drawLegend(cr, plan.legend, layout, mapHeight);
+    const cairo_status_t status = cairo_status(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(image);
+    if (status != CAIRO_STATUS_SUCCESS)
+        throw std::runtime_error(std::string("cannot draw the picture: ") + cairo_status_to_string(status));
+    return picture;
 }
 
 Picture drawMap(const MapLayers& map, const PictureOptions& options)
 {
-    std::vector<HexLook> looks(HexCount);
-    std::array<int, GroundKinds> grounds{};
-    int woods = 0, roads = 0, smoke = 0;
-    std::array<int, 5> marks{};
-    int lowest = 0, highest = 0;
-    for (HexIndex hex = 0; hex < HexCount; ++hex) {
-        const HexLook look = lookOf(map, hex);
-        looks[static_cast<size_t>(hex)] = look;
-        ++grounds[static_cast<size_t>(look.ground)];
-        woods += look.cover == Cover::Woods;
-        roads += look.cover == Cover::Road;
-        smoke += look.smokeLevel > 0;
-        ++marks[static_cast<size_t>(look.mark)];
-        lowest = hex == 0 ? look.elevation : std::min<int>(lowest, look.elevation);
-        highest = hex == 0 ? look.elevation : std::max<int>(highest, look.elevation);
-    }
-
-    Legend legend;
-    legend.header.push_back(options.title);
-    legend.header.push_back("elevation " + std::to_string(lowest) + " to " + std::to_string(highest) +
-                            " m: higher ground lighter, below 0 m darker");
-    for (int g = 0; g < GroundKinds; ++g)
-        if (grounds[static_cast<size_t>(g)] > 0)
-            legend.entries.push_back({groundColour(Ground(g)), false, counted(groundName(Ground(g)), grounds[static_cast<size_t>(g)])});
-    legend.entries.push_back({Palette::Woods, false, counted("woods", woods)});
-    legend.entries.push_back({Palette::Road, false, counted("secondary road", roads)});
-    legend.entries.push_back({blend(Palette::Paper, Palette::Smoke, 0.75), false, counted("smoke", smoke)});
-    for (const Mark mark : {Mark::Impassable, Mark::Walls, Mark::Mud, Mark::Trail})
-        legend.entries.push_back({markColour(mark), true, counted(markName(mark), marks[static_cast<size_t>(mark)])});
-
-    const int scale = options.scale;
-    return drawPicture(legend, scale, [&](cairo_t* cr) {
-        for (HexIndex hex = 0; hex < HexCount; ++hex)
-            fillHex(cr, hex, scale, fillColour(looks[static_cast<size_t>(hex)]));
-        for (HexIndex hex = 0; hex < HexCount; ++hex) {
-            const Mark mark = looks[static_cast<size_t>(hex)].mark;
-            if (mark != Mark::None)
-                fillDot(cr, hexCentre(hex, scale), markRadius(scale), markColour(mark));
-        }
-    });
+    return drawPlan(planMap(map, options.title), options.scale);
 }
 
 Picture drawComparison(const MapLayers& after, const MapComparison& comparison, const PictureOptions& options)
 {
-    Legend legend;
-    legend.header.push_back(options.title);
-    legend.header.push_back(comparison.changedHexes == 0
-                                ? std::string("no hex differs")
-                                : std::to_string(comparison.changedHexes) + " of " + std::to_string(HexCount) +
-                                      " hexes differ, each marked by its first kind of change:");
-    for (int k = 0; k < ChangeKinds; ++k) {
-        const int marked = comparison.markedCounts[static_cast<size_t>(k)];
-        const int all = comparison.changeCounts[static_cast<size_t>(k)];
-        if (all == 0)
-            continue;
-        std::string text = counted(changeName(Change(k)), marked);
-        if (all > marked)
-            text += " (" + std::to_string(all) + " in all)";
-        const Rgb swatch = isTintChange(Change(k)) ? blend(Palette::Paper, changeColour(Change(k)), TintShare)
-                                                   : changeColour(Change(k));
-        legend.entries.push_back({swatch, false, text});
-    }
-
-    const int scale = options.scale;
-    return drawPicture(legend, scale, [&](cairo_t* cr) {
-        for (HexIndex hex = 0; hex < HexCount; ++hex) {
-            fillHex(cr, hex, scale, comparisonColour(after, comparison, hex));
-        }
-    });
+    return drawPlan(planComparison(after, comparison, options.title), options.scale);
 }
 
 void savePng(const Picture& picture, const std::filesystem::path& file)
@@ -343,7 +267,7 @@ void savePng(const Picture& picture, const std::filesystem::path& file)
             out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(length));
             return out ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
         };
-        const cairo_status_t status = cairo_surface_write_to_png_stream(picture.surface(), append, &png.stream());
+        const cairo_status_t status = cairo_surface_write_to_png_stream(picture.m_surface->image, append, &png.stream());
         if (status == CAIRO_STATUS_WRITE_ERROR)
             png.close(); // throws the system's cause of the failed write
         if (status != CAIRO_STATUS_SUCCESS)

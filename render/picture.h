@@ -1,12 +1,11 @@
-// Pictures of maps: a map drawn hex by hex with a legend, or the hexes where
-// one map differs from another marked by the kind of change, and their PNG
-// files. Drawing is done with Cairo on an image surface held in memory.
+// Pictures of maps: a plan (picture_plan.h) drawn hex by hex with its legend,
+// and the PNG files they are saved as. Drawing is done with Cairo on an image
+// held in memory, which no caller sees.
 #pragma once
-
-#include <cairo.h>
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "hex_look.h"
 #include "map_comparison.h"
 #include "map_layers.h"
+#include "picture_plan.h"
 
 namespace rutmire::render {
 
@@ -41,7 +41,6 @@ public:
 
     int width() const;
     int height() const;
-    cairo_surface_t* surface() const { return m_surface; }
 
     // The colour of the pixel at (x, y), both within the picture.
     Rgb pixel(int x, int y) const;
@@ -52,26 +51,25 @@ public:
     std::vector<uint8_t> pngBytes() const;
 
 private:
-    cairo_surface_t* m_surface = nullptr;
+    // The image in memory.
+    struct Surface;
+    std::unique_ptr<Surface> m_surface;
+
+    friend Picture drawPlan(const PicturePlan& plan, int scale);
+    friend void savePng(const Picture& picture, const std::filesystem::path& file);
 };
 
-// How far a comparison fades the map under its marks toward the paper.
-constexpr double ComparisonFade = 0.6;
-// The colour an unchanged hex of that colour has in a comparison.
-inline Rgb fadedColour(Rgb colour) { return blend(colour, Palette::Paper, ComparisonFade); }
+// The plan's hexes at `scale`, each filled and then marked, and its legend
+// under them. Throws std::runtime_error when Cairo cannot draw it.
+Picture drawPlan(const PicturePlan& plan, int scale);
 
-// How much of a tint change's colour covers the faded map.
-constexpr double TintShare = 0.5;
-// The colour of `hex` in a comparison: faded where it is unchanged, the
-// colour of its mark's kind where it changed (over the faded map for a tint).
-Rgb comparisonColour(const MapLayers& after, const MapComparison& comparison, hexgrid::HexIndex hex);
-
-// The map, each hex in its fillColour with its mark at the centre, and a
-// legend of what is there with the number of hexes of each.
+// drawPlan(planMap(map, options.title), options.scale): the map with a legend
+// of what is there and the number of hexes of each.
 Picture drawMap(const MapLayers& map, const PictureOptions& options);
 
-// `after` faded, with each hex that differs from `before` filled in the
-// colour of its mark's kind, and a legend of the kinds with their counts.
+// drawPlan(planComparison(after, comparison, options.title), options.scale):
+// `after` faded, with each hex that differs marked by its kind, and a legend
+// of the kinds with their counts.
 Picture drawComparison(const MapLayers& after, const MapComparison& comparison, const PictureOptions& options);
 
 // Writes the picture as a PNG under a temporary name of its own beside

@@ -2,64 +2,28 @@
 // per-run state; the six masks; the survey pass for the tasks that look at
 // the map first; the decision between the passes; the rewrite pass, which
 // copies the map section by section while the task changes the payloads it
-// owns; the title file. The new map and its title file are written under
-// temporary names of their own and renamed over the targets only once
-// complete, so a failed run leaves an existing output as it was and no
-// partial file behind.
+// owns (tasks/task_sections.h says which); the title file. The new map and
+// its title file are written under temporary names of their own and renamed
+// over the targets only once complete, so a failed run leaves an existing
+// output as it was and no partial file behind.
 #include "run.h"
 
 #include <algorithm>
-#include <array>
 #include <exception>
-#include <initializer_list>
 
-#include "mapfile/section_types.h"
+#include "mapfile/climate.h"
 #include "mapfile/title_file.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "task_settings.h"
+#include "tasks/task_sections.h"
 
 namespace rutmire::run {
 
 namespace fs = std::filesystem;
-using mapfile::SectionType::AttributeRecords;
-using mapfile::SectionType::BaseLayer;
-using mapfile::SectionType::HexCodes;
-using mapfile::SectionType::ImageLists;
-using mapfile::SectionType::Layer3;
-using mapfile::SectionType::Layer4;
-using mapfile::SectionType::Layer5;
-using mapfile::SectionType::Scenario;
-using mapfile::SectionType::SmokeLayer;
-using mapfile::SectionType::TreeLayer;
 using tasks::TaskKind;
 
 namespace {
-
-// Which section types each task gathers facts from in the survey pass, and
-// which it may change in the rewrite pass; every other type is copied as
-// stored. Rows in task list order.
-struct Dispatch {
-    std::initializer_list<int32_t> survey;
-    std::initializer_list<int32_t> rewrite;
-};
-const std::array<Dispatch, tasks::TaskKindCount> DispatchTable{{
-    /* Axlebreaker  */ {{}, {AttributeRecords}},
-    /* Cragheaver   */ {{BaseLayer, Layer3, Layer5, TreeLayer, AttributeRecords, ImageLists},
-                        {BaseLayer, Layer3, Layer5, TreeLayer, AttributeRecords, HexCodes}},
-    /* Daubster     */ {{}, {AttributeRecords}},
-    /* Flintscar    */ {{BaseLayer, Layer3, Layer4, Layer5, AttributeRecords}, {TreeLayer, AttributeRecords}},
-    /* Hazemaker    */ {{}, {SmokeLayer, AttributeRecords, Scenario}},
-    /* Morassifier  */ {{BaseLayer}, {TreeLayer, AttributeRecords}},
-    /* Sylvanwright */ {{BaseLayer, AttributeRecords}, {TreeLayer, AttributeRecords}},
-}};
-
-bool listed(std::initializer_list<int32_t> types, int32_t type)
-{
-    return std::find(types.begin(), types.end(), type) != types.end();
-}
-
-const Dispatch& dispatchFor(TaskKind kind) { return DispatchTable[static_cast<int>(kind)]; }
 
 void notify(const RunCallbacks& callbacks)
 {
@@ -123,7 +87,6 @@ void surveyPass(Workspace& ws, tasks::TaskContext& context, const RunRequest& re
                 FileAccess& files, ShortSections& shortSections)
 {
     const auto input = openInput(files, request.inputName);
-    const Dispatch& dispatch = dispatchFor(request.task);
     tasks::TerrainTask& task = ws.task(request.task);
     mapfile::MapReader reader(*input);
     reader.readFileHeader(ws.buffers.raw());
@@ -131,7 +94,7 @@ void surveyPass(Workspace& ws, tasks::TaskContext& context, const RunRequest& re
         notify(callbacks);
         const mapfile::SectionHeader header = reader.readSectionHeader();
         mapfile::ReadSectionPayload(reader, header, ws.buffers);
-        if (!listed(dispatch.survey, header.sectionType))
+        if (!tasks::taskSurveysSection(request.task, header.sectionType))
             continue;
         const tasks::Payload payload{ws.buffers.payload(), ws.buffers.payloadLength};
         if (!task.survey(context, header.sectionType, payload))
@@ -144,7 +107,6 @@ void rewritePass(Workspace& ws, tasks::TaskContext& context, const RunRequest& r
                  FileAccess& files, OutputFile& output, RunResult& result, ShortSections& shortSections)
 {
     const auto input = openInput(files, request.inputName);
-    const Dispatch& dispatch = dispatchFor(request.task);
     tasks::TerrainTask& task = ws.task(request.task);
     mapfile::MapReader reader(*input);
     std::ostream& out = output.stream();
@@ -166,7 +128,7 @@ void rewritePass(Workspace& ws, tasks::TaskContext& context, const RunRequest& r
             const mapfile::SectionHeader header = reader.readSectionHeader();
             mapfile::ReadSectionPayload(reader, header, ws.buffers);
             SectionReport report{reader.sectionNumber(), header.sectionType, header.storedLength, false, false};
-            if (listed(dispatch.rewrite, header.sectionType)) {
+            if (tasks::taskRewritesSection(request.task, header.sectionType)) {
                 tasks::Payload payload{ws.buffers.payload(), ws.buffers.payloadLength};
                 const tasks::SectionOutcome outcome = task.rewrite(context, header.sectionType, payload);
                 changed = outcome == tasks::SectionOutcome::Changed;
@@ -314,8 +276,8 @@ RunResult ProcessRun(Workspace& ws, const RunRequest& request, const RunCallback
             result.surveyed = true;
         }
         task.decide(context);
-        if (shared.theatre.detectedThisRun)
-            result.theatre = shared.theatre.theatre;
+        if (shared.theatre.detectedThisRun && shared.theatre.theatre)
+            result.theatre = std::string(mapfile::climateName(*shared.theatre.theatre));
 
         // 6. The new map beside the old one, then its title file.
         std::unique_ptr<OutputFile> map;

@@ -21,6 +21,7 @@
 #include <initializer_list>
 
 #include "mapfile/attribute_record.h"
+#include "mapfile/climate.h"
 #include "mapfile/hex_code.h"
 #include "mapfile/image_code.h"
 #include "mapfile/image_list.h"
@@ -377,8 +378,8 @@ bool raiseHexCodes(mapfile::HexCodeLayer layer, const CragheaverSurvey& survey, 
         if (rule == nullptr)
             continue;
         if (rule->newHexCode == TheatreCodeResult) {
-            assert(theatre.detectedThisRun);
-            layer.setCode(hex, theatre.theatreCode);
+            assert(theatre.detectedThisRun && theatre.theatre);
+            layer.setCode(hex, mapfile::climateFacts(*theatre.theatre).hexCode);
         } else {
             layer.setCode(hex, static_cast<uint8_t>(rule->newHexCode));
         }

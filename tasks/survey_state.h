@@ -4,24 +4,20 @@
 
 #include <array>
 #include <cstdint>
-#include <string>
+#include <optional>
 
 #include "hexgrid/grid.h"
+#include "mapfile/climate.h"
 #include "mapfile/image_code.h"
 
 namespace rutmire::tasks {
 
-// Climate counts in the order summer, winter, desert, jungle, rough.
-constexpr int ClimateCount = 5;
-
 struct TheatreState {
-    // Zeroed at the start of every run.
-    std::array<int32_t, ClimateCount> counts{};
-    // "summer", "winter", "desert", "jungle" or "rough"; empty until the first
-    // detection, and kept from run to run.
-    std::string theatre;
-    // The hex code that goes with the theatre; valid once this run detected.
-    uint8_t theatreCode = 0;
+    // Base hexes counted for each climate, in the order of mapfile::Climate;
+    // zeroed at the start of every run.
+    std::array<int32_t, mapfile::ClimateCount> counts{};
+    // None until the first detection, and kept from run to run.
+    std::optional<mapfile::Climate> theatre;
     bool detectedThisRun = false;
 };
 

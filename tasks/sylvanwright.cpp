@@ -14,9 +14,10 @@
 // trees is checked, else its primary mask. Other bytes are left alone.
 #include <array>
 #include <memory>
-#include <string>
+#include <optional>
 
 #include "mapfile/attribute_record.h"
+#include "mapfile/climate.h"
 #include "mapfile/image_code.h"
 #include "mapfile/section_types.h"
 #include "task.h"
@@ -32,9 +33,11 @@ using mapfile::AttributeLayer;
 using mapfile::ImageLayer;
 using HexFlags = std::array<uint8_t, HexCount>;
 
-constexpr int SummerTreePage = 9;
-constexpr int WinterTreePage = 30;
-constexpr int JungleDesertTreePage = 31;
+using mapfile::Climate;
+
+// The two pages whose trees are classed from coniferous to deciduous.
+constexpr int SummerTreePage = mapfile::climateFacts(Climate::Summer).treePage;
+constexpr int WinterTreePage = mapfile::climateFacts(Climate::Winter).treePage;
 // Each tree page holds 36 images that are drawn from.
 constexpr int TreeImagesPerPage = 36;
 
@@ -106,15 +109,12 @@ int treeClass(int page, int index)
     return page == SummerTreePage ? TreeClasses[index].summer : TreeClasses[index].winter;
 }
 
-// Trees added to a map are of its climate: jungle and desert share a page;
-// summer, rough and a climate never detected get summer trees.
-int addedTreePage(const std::string& theatre)
+// Trees added to a map are of its climate (jungle and desert share a page,
+// rough has summer trees); a program that never found a climate adds summer
+// trees.
+int addedTreePage(std::optional<Climate> theatre)
 {
-    if (theatre == "jungle" || theatre == "desert")
-        return JungleDesertTreePage;
-    if (theatre == "winter")
-        return WinterTreePage;
-    return SummerTreePage;
+    return mapfile::climateFacts(theatre.value_or(Climate::Summer)).treePage;
 }
 
 // The class a redrawn image takes for r (0 <= r < 1) at Chance c, with
@@ -164,7 +164,7 @@ bool removeTreeImages(ImageLayer& trees, const SelectionMask& removalMask)
 }
 
 bool addTreeImages(ImageLayer& trees, const SelectionMask& addMask, const HexFlags& clearHexFlags,
-                   const std::string& theatre, hexgrid::RandomSource& random)
+                   std::optional<Climate> theatre, hexgrid::RandomSource& random)
 {
     bool changed = false;
     for (int h = 0; h < HexCount; ++h) {

@@ -1,6 +1,6 @@
-// How a terrain task plugs into the processing run. The run decides which
-// section types each task sees in which pass; a task only changes payloads
-// in place and never sees a stream or a file.
+// How a terrain task plugs into the processing run. The run hands each task
+// the section types task_sections.h lists for it in each pass; a task only
+// changes payloads in place and never sees a stream or a file.
 #pragma once
 
 #include <cstdint>

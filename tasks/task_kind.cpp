@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "task_sections.h"
+
 namespace rutmire::tasks {
 
 std::optional<TaskKind> taskFromPosition(int position)
@@ -26,5 +28,7 @@ std::optional<TaskKind> taskFromName(std::string_view name)
     }
     return std::nullopt;
 }
+
+bool taskSurveysFirst(TaskKind kind) { return !taskSections(kind).survey.empty(); }
 
 } // namespace rutmire::tasks

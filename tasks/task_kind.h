@@ -38,12 +38,9 @@ std::optional<TaskKind> taskFromPosition(int position);
 // Matches the name without regard to letter case.
 std::optional<TaskKind> taskFromName(std::string_view name);
 
-// Only the tasks that look at the map before changing it make a survey pass.
-constexpr bool taskSurveysFirst(TaskKind kind)
-{
-    return kind == TaskKind::Morassifier || kind == TaskKind::Flintscar || kind == TaskKind::Cragheaver ||
-           kind == TaskKind::Sylvanwright;
-}
+// Only the tasks that look at the map before changing it make a survey pass:
+// those with a section to survey in task_sections.h.
+bool taskSurveysFirst(TaskKind kind);
 
 // Positions of the "Prefer" list.
 enum class TreePreference : int { Coniferous = 0, Deciduous = 1, DontCare = 2 };

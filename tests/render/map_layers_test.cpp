@@ -15,35 +15,13 @@
 #include "mapfile/container.h"
 #include "platform/files.h"
 #include "render/map_layers.h"
-#include "render/picture.h"
 #include "render_fixture.h"
 
 namespace rutmire::render {
 namespace {
 
-std::string asString(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
-
-class TempFolder {
-public:
-    TempFolder()
-        : m_path(std::filesystem::temp_directory_path() / ("rutmire-render-" + std::to_string(std::random_device{}())))
-    {
-        std::filesystem::create_directories(m_path);
-    }
-    ~TempFolder()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
-    }
-    std::filesystem::path file(const std::string& name) const { return m_path / name; }
-    size_t entries() const
-    {
-        return static_cast<size_t>(std::distance(std::filesystem::directory_iterator(m_path), {}));
-    }
-
-private:
-    std::filesystem::path m_path;
-};
+using testing::asString;
+using testing::TempFolder;
 
 TEST(MapLayers, ReadsEveryPerHexSectionOfAGeneratedMapPackedOrNot)
 {
@@ -133,30 +111,6 @@ TEST(MapLayers, WhatIsNoRegularFileIsRefusedWithItsCause)
             EXPECT_EQ(std::string(e.what()), "cannot open " + c.file.string() + ": " + c.says);
         }
     }
-}
-
-TEST(PngFile, IsWrittenWholeOrNotAtAll)
-{
-    TempFolder folder;
-    const Picture picture = drawMap(MapLayers(), PictureOptions{1, "empty"});
-    const std::filesystem::path file = folder.file("map.png");
-    std::ofstream(file) << "old";
-    savePng(picture, file);
-    std::ifstream in(file, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(bytes.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
-    EXPECT_EQ(bytes, asString(picture.pngBytes()));
-    EXPECT_EQ(folder.entries(), 1u) << "no temporary file is left behind";
-
-    try {
-        savePng(picture, folder.file("no-such-folder") / "map.png");
-        FAIL() << "a picture was written into a missing folder";
-    } catch (const std::runtime_error& e) {
-        EXPECT_NE(std::string(e.what()).find("cannot write"), std::string::npos) << e.what();
-        EXPECT_NE(std::string(e.what()).find("map.png: " + std::string(std::strerror(ENOENT))), std::string::npos)
-            << e.what();
-    }
-    EXPECT_EQ(folder.entries(), 1u);
 }
 
 } // namespace

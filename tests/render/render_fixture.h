@@ -1,12 +1,17 @@
 // Maps for the renderer's tests, built in memory: a flat summer map of clear
-// hexes at 0 m whose payloads a test edits hex by hex, then hands over as
-// MapLayers.
+// hexes at 0 m (or a generated one) whose payloads a test edits hex by hex,
+// then hands over as MapLayers; and a folder of files of the test's own.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
+#include <iterator>
 #include <ostream>
+#include <random>
+#include <string>
+#include <system_error>
 #include <vector>
 
 #include "mapfile/attribute_record.h"
@@ -56,6 +61,45 @@ struct MapDraft {
     std::vector<uint8_t> attributes = mapgen::blankAttributeLayer();
     std::vector<uint8_t> imageLists = mapgen::blankImageListLayer();
     std::vector<uint8_t> hexCodes = mapgen::blankHexCodeLayer(1);
+};
+
+// A generated map as MapLayers, and as a draft whose payloads can be edited.
+inline MapDraft generatedDraft(uint64_t seed)
+{
+    mapgen::MapGenOptions options;
+    options.seed = seed;
+    const mapgen::GeneratedMap generated = mapgen::GenerateMapSections(options);
+    MapDraft draft;
+    for (int32_t type = 2; type <= 7; ++type)
+        draft.images[static_cast<size_t>(type - 2)] = generated.find(type)->payload;
+    draft.attributes = generated.find(8)->payload;
+    draft.imageLists = generated.find(28)->payload;
+    draft.hexCodes = generated.find(29)->payload;
+    return draft;
+}
+
+inline std::string asString(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+class TempFolder {
+public:
+    TempFolder()
+        : m_path(std::filesystem::temp_directory_path() / ("rutmire-render-" + std::to_string(std::random_device{}())))
+    {
+        std::filesystem::create_directories(m_path);
+    }
+    ~TempFolder()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(m_path, ec);
+    }
+    std::filesystem::path file(const std::string& name) const { return m_path / name; }
+    size_t entries() const
+    {
+        return static_cast<size_t>(std::distance(std::filesystem::directory_iterator(m_path), {}));
+    }
+
+private:
+    std::filesystem::path m_path;
 };
 
 } // namespace testing

@@ -7,6 +7,7 @@
 #include "run/run.h"
 #include "run/task_options.h"
 #include "mapfile/attribute_record.h"
+#include "mapfile/climate.h"
 #include "mapfile/title_file.h"
 #include "mapgen/map_generator.h"
 #include "platform/paths.h"
@@ -451,13 +452,13 @@ TEST_F(RunFixture, ThePresetClearsWhatMustNotLeakFromOneMapToTheNext)
     installRecorder(TaskKind::Sylvanwright);
     workspace->shared.theatre.counts = {5, 5, 5, 5, 5};
     workspace->shared.theatre.detectedThisRun = true;
-    workspace->shared.theatre.theatre = "winter";
+    workspace->shared.theatre.theatre = mapfile::Climate::Winter;
     workspace->shared.baseCodesValid = true;
     EXPECT_RUN(ProcessRun(*workspace, request, callbacks), RunStatus::Done);
     EXPECT_EQ(workspace->shared.theatre.counts, (std::array<int32_t, 5>{}));
     EXPECT_FALSE(workspace->shared.theatre.detectedThisRun);
     EXPECT_FALSE(workspace->shared.baseCodesValid);
-    EXPECT_EQ(workspace->shared.theatre.theatre, "winter") << "the theatre lives for the whole program";
+    EXPECT_EQ(workspace->shared.theatre.theatre, mapfile::Climate::Winter) << "the theatre lives for the whole program";
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "mapfile/attribute_record.h"
+#include "mapfile/climate.h"
 #include "mapfile/hex_code.h"
 #include "mapfile/image_code.h"
 #include "mapfile/page_sets.h"
@@ -346,8 +347,9 @@ TEST_F(CragheaverTest, HexCodesTakeTheirRaisedFormByBasePageAndClimate)
         {"code 122 on page 77", 77, 122, 123, 123},
         {"code 2 on page 6", 6, 2, 2, 2},
     };
-    for (const auto& [climate, climatePage] : {std::pair{"winter", 10}, std::pair{"rough", 76}}) {
-        SCOPED_TRACE(climate);
+    for (const auto& [climate, climatePage] :
+         {std::pair{mapfile::Climate::Winter, 10}, std::pair{mapfile::Climate::Rough, 76}}) {
+        SCOPED_TRACE(mapfile::climateName(climate));
         std::vector<int> pages, codes;
         for (const Case& c : cases) {
             pages.push_back(c.basePage);
@@ -391,7 +393,8 @@ TEST_F(CragheaverTest, EveryRaiseRuleAppliesToItsCodesOnItsPagesOnly)
     }
     CragheaverMap map = hexCodeMap(20, pages, codes); // a desert map
     runCragheaver(f, *task, map);
-    ASSERT_EQ(f.shared->theatre.theatreCode, 39);
+    ASSERT_EQ(f.shared->theatre.theatre, mapfile::Climate::Desert);
+    ASSERT_EQ(mapfile::climateFacts(mapfile::Climate::Desert).hexCode, 39);
     for (size_t i = 0; i < pages.size(); ++i) {
         SCOPED_TRACE(::testing::Message() << "code " << codes[i] << " on page " << pages[i]);
         EXPECT_EQ(map.hexCodes().code(static_cast<int>(i)), expected[i]);

@@ -2,11 +2,13 @@
 
 #include <array>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "mapgen/map_generator.h"
 #include "mapfile/attribute_record.h"
+#include "mapfile/climate.h"
 #include "mapfile/image_code.h"
 #include "mapfile/section_types.h"
 #include "task_fixture.h"
@@ -229,14 +231,15 @@ std::vector<uint8_t> recordsWithWoodAndRoad()
 TEST(Sylvanwright, AddsTreesOnTheTheatresPageToSelectedClearHexes)
 {
     struct Case {
-        const char* theatre;
+        std::optional<mapfile::Climate> theatre; // none: never detected
         int page;
     };
     const Case cases[] = {
-        {"summer", 9}, {"rough", 9}, {"", 9}, {"winter", 30}, {"desert", 31}, {"jungle", 31},
+        {mapfile::Climate::Summer, 9}, {mapfile::Climate::Rough, 9},   {std::nullopt, 9},
+        {mapfile::Climate::Winter, 30}, {mapfile::Climate::Desert, 31}, {mapfile::Climate::Jungle, 31},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string("theatre \"") + c.theatre + "\"");
+        SCOPED_TRACE(std::string("theatre \"") + std::string(c.theatre ? mapfile::climateName(*c.theatre) : "") + "\"");
         Sylvan s;
         s.fixture.options.treeAdd = true;
         s.fixture.options.grouping = 1; // add mask 0
@@ -476,14 +479,14 @@ TEST(Sylvanwright, EachRunAddsTreesOfItsOwnMapsClimate)
     struct Run {
         mapgen::Climate climate;
         bool withBaseLayer;
-        const char* theatre; // the theatre the run works with
+        mapfile::Climate theatre; // the theatre the run works with
         int page;
     };
     const Run runs[] = {
-        {mapgen::Climate::Winter, true, "winter", 30},
-        {mapgen::Climate::Desert, true, "desert", 31},
-        {mapgen::Climate::Summer, false, "desert", 31}, // no base layer: the last climate stands
-        {mapgen::Climate::Summer, true, "summer", 9},
+        {mapgen::Climate::Winter, true, mapfile::Climate::Winter, 30},
+        {mapgen::Climate::Desert, true, mapfile::Climate::Desert, 31},
+        {mapgen::Climate::Summer, false, mapfile::Climate::Desert, 31}, // no base layer: the last climate stands
+        {mapgen::Climate::Summer, true, mapfile::Climate::Summer, 9},
     };
     uint64_t seed = 11;
     for (const Run& run : runs) {

@@ -3,9 +3,25 @@
 #pragma once
 
 #include <memory>
+#include <ostream>
 #include <vector>
 
 #include "tasks/task.h"
+
+namespace rutmire::tasks {
+
+// Outcomes by name in the tests' failure messages.
+inline void PrintTo(SectionOutcome outcome, std::ostream* out)
+{
+    switch (outcome) {
+    case SectionOutcome::Untouched: *out << "Untouched"; return;
+    case SectionOutcome::Changed: *out << "Changed"; return;
+    case SectionOutcome::TooShort: *out << "TooShort"; return;
+    }
+    *out << "SectionOutcome(" << static_cast<int>(outcome) << ")";
+}
+
+} // namespace rutmire::tasks
 
 namespace rutmire::tasks::testing {
 

@@ -4,10 +4,12 @@
 
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 
 #include "map_generator.h"
+#include "mapfile/climate.h"
 #include "mapfile/title_file.h"
 
 int main(int argc, char** argv)
@@ -22,8 +24,13 @@ int main(int argc, char** argv)
     bool noScenario = false;
     app.add_option("output", output, "map file to write (.dat); the title file goes beside it")->required();
     app.add_option("--seed", seed, "seed of the landscape")->required();
-    app.add_option("--climate", climate, "summer, winter, desert, jungle or rough")
-        ->check(CLI::IsMember({"summer", "winter", "desert", "jungle", "rough"}));
+    std::vector<std::string> climateNames;
+    for (const mapfile::Climate c : mapfile::AllClimates)
+        climateNames.emplace_back(mapfile::climateName(c));
+    std::string climateList;
+    for (size_t i = 0; i < climateNames.size(); ++i)
+        climateList += (i == 0 ? "" : i + 1 == climateNames.size() ? " or " : ", ") + climateNames[i];
+    app.add_option("--climate", climate, climateList)->check(CLI::IsMember(climateNames));
     app.add_option("--title", title, "title written to the .cmt file");
     app.add_flag("--no-scenario", noScenario, "leave out the scenario section");
     try {

@@ -56,23 +56,27 @@ struct ClimatePages {
     uint8_t trees;       // tree images at tree height
 };
 
-// climate                    ground raised rough roughRaised swamp trees
-constexpr ClimatePages SummerPages{0, 1, 2, 3, 5, 9};
-constexpr ClimatePages WinterPages{10, 11, 12, 13, 16, 30};
-constexpr ClimatePages DesertPages{20, 21, 18, 19, 57, 31};
-constexpr ClimatePages JunglePages{70, 71, 72, 73, 57, 31};
-constexpr ClimatePages RoughPages{76, 77, 2, 3, 5, 9};
+// The rough and swamp pages each climate is drawn with here; its open ground
+// and its trees are the climate's own (mapfile/climate.h).
+struct RoughAndSwampPages {
+    uint8_t rough;
+    uint8_t roughRaised;
+    uint8_t swamp;
+};
+// rough roughRaised swamp, in the order of mapfile::Climate
+constexpr std::array<RoughAndSwampPages, mapfile::ClimateCount> RoughAndSwampByClimate{{
+    /* summer */ {2, 3, 5},
+    /* winter */ {12, 13, 16},
+    /* desert */ {18, 19, 57},
+    /* jungle */ {72, 73, 57},
+    /* rough  */ {2, 3, 5},
+}};
 
 ClimatePages pagesFor(Climate climate)
 {
-    switch (climate) {
-    case Climate::Summer: return SummerPages;
-    case Climate::Winter: return WinterPages;
-    case Climate::Desert: return DesertPages;
-    case Climate::Jungle: return JunglePages;
-    case Climate::Rough: return RoughPages;
-    }
-    return SummerPages;
+    const mapfile::ClimateFacts& facts = mapfile::climateFacts(climate);
+    const RoughAndSwampPages& own = RoughAndSwampByClimate[static_cast<size_t>(climate)];
+    return ClimatePages{facts.groundPage, facts.raisedPage, own.rough, own.roughRaised, own.swamp, facts.treePage};
 }
 
 // Hex codes by base page: flat ground, slope, high ground. These are the codes
@@ -723,26 +727,6 @@ std::vector<uint8_t> scenarioFor(RandomSource& random)
 }
 
 } // namespace
-
-std::string_view climateName(Climate climate)
-{
-    switch (climate) {
-    case Climate::Summer: return "summer";
-    case Climate::Winter: return "winter";
-    case Climate::Desert: return "desert";
-    case Climate::Jungle: return "jungle";
-    case Climate::Rough: return "rough";
-    }
-    return "summer";
-}
-
-std::optional<Climate> climateFromName(std::string_view name)
-{
-    for (const Climate c : {Climate::Summer, Climate::Winter, Climate::Desert, Climate::Jungle, Climate::Rough})
-        if (climateName(c) == name)
-            return c;
-    return std::nullopt;
-}
 
 GeneratedMap GenerateMapSections(const MapGenOptions& options)
 {

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "mapfile/climate.h"
 #include "mapfile/container.h"
 #include "mapfile/image_code.h"
 
@@ -83,11 +84,10 @@ std::vector<uint8_t> scenarioSection(uint8_t windDirection = 0, int32_t length =
 
 // ---- Generated maps ----------------------------------------------------------
 
-enum class Climate { Summer, Winter, Desert, Jungle, Rough };
-
-// "summer", "winter", "desert", "jungle", "rough".
-std::string_view climateName(Climate climate);
-std::optional<Climate> climateFromName(std::string_view name);
+// The climates and their names are the map file's (mapfile/climate.h).
+using Climate = mapfile::Climate;
+using mapfile::climateFromName;
+using mapfile::climateName;
 
 struct MapGenOptions {
     uint64_t seed = 1;
