@@ -21,6 +21,7 @@
 #include "mapfile/scenario.h"
 #include "mapfile/section_types.h"
 #include "mapgen/map_generator.h"
+#include "support/temp_folder.h"
 
 namespace rutmire::mapgen {
 namespace {
@@ -203,36 +204,7 @@ TEST(BlankLayers, HoldTheirLayoutsFilledAsAsked)
     EXPECT_EQ(scenarioSection().size(), static_cast<size_t>(mapfile::ScenarioMinBytes));
 }
 
-// A folder of its own for one test, removed with everything in it.
-class ScratchFolder {
-public:
-    ScratchFolder()
-    {
-        std::random_device device;
-        m_path = std::filesystem::temp_directory_path() / ("rutmire-mapgen-" + std::to_string(device()));
-        std::filesystem::create_directories(m_path);
-    }
-    ~ScratchFolder()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    const std::filesystem::path& path() const { return m_path; }
-
-    std::vector<std::string> listing() const
-    {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(m_path))
-            names.push_back(entry.path().filename().string());
-        return names;
-    }
-
-private:
-    std::filesystem::path m_path;
-};
+using rutmire::testing::TempFolder;
 
 Bytes readWhole(const std::filesystem::path& path)
 {
@@ -268,7 +240,7 @@ TEST(WritingFiles, TwoWritersAtOnceLeaveOneWholeFileAndNoTemporaryFile)
     const Bytes versions[] = {content(30000, 1), content(70000, 2)};
     for (const FileWriter& writer : FileWriters) {
         SCOPED_TRACE(writer.what);
-        ScratchFolder folder;
+        TempFolder folder;
         const std::filesystem::path path = folder.path() / "pzmap001.dat";
         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(old.data()),
                                                     static_cast<std::streamsize>(old.size()));
@@ -328,7 +300,7 @@ TEST(WritingFiles, TwoWritersAtOnceLeaveOneWholeFileAndNoTemporaryFile)
 
 TEST(WritingFiles, AFailedWriteNamesThePathAndLeavesNothing)
 {
-    ScratchFolder folder;
+    TempFolder folder;
     const std::filesystem::path path = folder.path() / "no-such-folder" / "pzmap001.dat";
     for (const FileWriter& writer : FileWriters) {
         SCOPED_TRACE(writer.what);

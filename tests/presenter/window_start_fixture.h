@@ -13,14 +13,9 @@
 #include <string>
 #include <vector>
 
-#ifdef _WIN32
-#include <process.h>
-#else
-#include <unistd.h>
-#endif
-
 #include "mapgen/map_generator.h"
 #include "scripted_dialogs.h"
+#include "support/temp_folder.h"
 #include "window/main_presenter.h"
 
 namespace rutmire::window::testing {
@@ -69,19 +64,9 @@ class WindowStartTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-#ifdef _WIN32
-        const int pid = _getpid();
-#else
-        const int pid = static_cast<int>(getpid());
-#endif
-        m_root = fs::temp_directory_path() /
-                 ("rutmire-window-" + std::to_string(pid) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_root);
         fs::create_directories(m_root / "home");
         m_settingsPath = m_root / "rutmire.cfg";
     }
-    void TearDown() override { fs::remove_all(m_root); }
 
     InstallEnvironment install() const
     {
@@ -104,7 +89,8 @@ protected:
 
     void writeSettings(const std::string& text) const { writeBytes(m_settingsPath, text); }
 
-    fs::path m_root;
+    rutmire::testing::TempFolder m_temp{"rutmire-window"};
+    fs::path m_root = m_temp.path();
     fs::path m_settingsPath;
     std::vector<std::string> m_settingsNotes;
     ScriptedDialogs m_dialogs;

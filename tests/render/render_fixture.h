@@ -19,6 +19,7 @@
 #include "mapgen/map_generator.h"
 #include "render/hex_look.h"
 #include "render/map_layers.h"
+#include "support/temp_folder.h"
 
 namespace rutmire::render {
 
@@ -80,26 +81,12 @@ inline MapDraft generatedDraft(uint64_t seed)
 
 inline std::string asString(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
-class TempFolder {
+// The shared temporary folder, with the pictures' tests' own ways of asking.
+class TempFolder : public rutmire::testing::TempFolder {
 public:
-    TempFolder()
-        : m_path(std::filesystem::temp_directory_path() / ("rutmire-render-" + std::to_string(std::random_device{}())))
-    {
-        std::filesystem::create_directories(m_path);
-    }
-    ~TempFolder()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
-    }
-    std::filesystem::path file(const std::string& name) const { return m_path / name; }
-    size_t entries() const
-    {
-        return static_cast<size_t>(std::distance(std::filesystem::directory_iterator(m_path), {}));
-    }
-
-private:
-    std::filesystem::path m_path;
+    TempFolder() : rutmire::testing::TempFolder("rutmire-render") {}
+    std::filesystem::path file(const std::string& name) const { return path() / name; }
+    size_t entries() const { return listing().size(); }
 };
 
 } // namespace testing
