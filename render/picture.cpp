@@ -3,10 +3,14 @@
 // and then swatches with their names and counts in as many columns as fit.
 // Hexes and marks are drawn without antialiasing, so every hex is filled
 // with exactly one colour and neighbours meet without seams; the legend's
-// text is antialiased.
+// text is antialiased. Text is laid out with Pango, which picks for each
+// character a font that has it, so names in any script are drawn. The
+// legend's text, swatches and spacing grow with the scale, so that it keeps
+// its size beside the map.
 #include "picture.h"
 
 #include <cairo.h>
+#include <pango/pangocairo.h>
 
 #include <algorithm>
 #include <cmath>
@@ -26,12 +30,34 @@ namespace {
 using hexgrid::HexCount;
 using hexgrid::HexIndex;
 
+// The legend's sizes in pixels at the default scale and below.
 constexpr double FontSize = 11;
 constexpr double HeaderFontSize = 12;
 constexpr double LineHeight = 16;
 constexpr double SwatchSize = 11;
 constexpr double SwatchGap = 6;
 constexpr double ColumnGap = 18;
+constexpr double SwatchLine = 0.6;
+// Above the default scale the legend grows with it, up to three times its
+// size: beyond that it would crowd a map that a designer zooms into anyway.
+constexpr double LargestZoom = 3;
+// Pango's families: fontconfig falls back to any installed font that has
+// a character the first lacks.
+constexpr const char* FontFamily = "DejaVu Sans, Liberation Sans, WenQuanYi Micro Hei, sans-serif";
+
+// The legend's sizes at one scale.
+struct LegendSizes {
+    explicit LegendSizes(int scale) : zoom(legendZoom(scale)) {}
+    double zoom;
+    double font() const { return FontSize * zoom; }
+    double headerFont() const { return HeaderFontSize * zoom; }
+    double line() const { return LineHeight * zoom; }
+    double swatch() const { return SwatchSize * zoom; }
+    double swatchGap() const { return SwatchGap * zoom; }
+    double columnGap() const { return ColumnGap * zoom; }
+    double swatchLine() const { return SwatchLine * zoom; }
+};
+
 // The picture is never narrower than this, so a small scale leaves room for
 // three legend columns.
 constexpr int MinPictureWidth = 600;
@@ -75,84 +101,116 @@ struct LegendLayout {
     double height = 0;
 };
 
+// A layout of one line of `text` at `size` pixels, for `cr`. Freed by the caller.
+PangoLayout* textLayout(cairo_t* cr, const std::string& text, double size, bool bold)
+{
+    PangoLayout* layout = pango_cairo_create_layout(cr);
+    PangoFontDescription* font = pango_font_description_from_string(FontFamily);
+    pango_font_description_set_absolute_size(font, size * PANGO_SCALE);
+    pango_font_description_set_weight(font, bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_layout_set_font_description(layout, font);
+    pango_font_description_free(font);
+    pango_layout_set_text(layout, text.c_str(), static_cast<int>(text.size()));
+    return layout;
+}
+
 double textWidth(cairo_t* cr, const std::string& text, double size, bool bold)
 {
-    cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL,
-                           bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-    cairo_set_font_size(cr, size);
-    cairo_text_extents_t extents;
-    cairo_text_extents(cr, text.c_str(), &extents);
-    return extents.x_advance;
+    PangoLayout* layout = textLayout(cr, text, size, bold);
+    int width = 0, height = 0;
+    pango_layout_get_pixel_size(layout, &width, &height);
+    g_object_unref(layout);
+    return width;
 }
 
 // The picture's width and the legend's layout for a map drawn at `scale`.
 std::pair<int, LegendLayout> layOut(const Legend& legend, int scale)
 {
+    const LegendSizes sizes(scale);
     cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
     cairo_t* cr = cairo_create(scratch);
     double widest = 0;
     for (const LegendRow& row : legend.rows)
-        widest = std::max(widest, textWidth(cr, row.text, FontSize, false));
+        widest = std::max(widest, textWidth(cr, row.text, sizes.font(), false));
     double widestHeader = 0;
     for (size_t i = 0; i < legend.header.size(); ++i)
-        widestHeader = std::max(widestHeader, textWidth(cr, legend.header[i], HeaderFontSize, i == 0));
+        widestHeader = std::max(widestHeader, textWidth(cr, legend.header[i], sizes.headerFont(), i == 0));
     cairo_destroy(cr);
     cairo_surface_destroy(scratch);
 
     LegendLayout layout;
-    layout.columnWidth = SwatchSize + SwatchGap + std::ceil(widest) + ColumnGap;
+    layout.columnWidth = sizes.swatch() + sizes.swatchGap() + std::ceil(widest) + sizes.columnGap();
     const double mapWidth = std::ceil(mapExtent(scale).x);
-    const int width = static_cast<int>(std::max({mapWidth, double(MinPictureWidth), widestHeader + 2 * MapMargin}));
-    const double room = width - 2 * MapMargin + ColumnGap;
+    const int width = static_cast<int>(std::max({mapWidth, double(MinPictureWidth), std::ceil(widestHeader) + 2 * MapMargin}));
+    const double room = width - 2 * MapMargin + sizes.columnGap();
     layout.columns = std::max(1, static_cast<int>(room / layout.columnWidth));
     const int entries = static_cast<int>(legend.rows.size());
     layout.rows = (entries + layout.columns - 1) / layout.columns;
-    layout.height = LineHeight * (static_cast<double>(legend.header.size()) + 0.5 + layout.rows) + MapMargin;
+    layout.height = sizes.line() * (static_cast<double>(legend.header.size()) + 0.5 + layout.rows) + MapMargin;
     return {width, layout};
 }
 
+// One line of text whose baseline starts at (x, baseline).
 void drawText(cairo_t* cr, double x, double baseline, const std::string& text, double size, bool bold)
 {
-    cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL,
-                           bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-    cairo_set_font_size(cr, size);
+    PangoLayout* layout = textLayout(cr, text, size, bold);
     setColour(cr, Palette::Ink);
-    cairo_move_to(cr, x, baseline);
-    cairo_show_text(cr, text.c_str());
+    cairo_move_to(cr, x, baseline - static_cast<double>(pango_layout_get_baseline(layout)) / PANGO_SCALE);
+    pango_cairo_show_layout(cr, layout);
+    g_object_unref(layout);
 }
 
-void drawLegend(cairo_t* cr, const Legend& legend, const LegendLayout& layout, double top)
+void drawLegend(cairo_t* cr, const Legend& legend, const LegendLayout& layout, double top, const LegendSizes& sizes)
 {
     cairo_save(cr);
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
+    // The baseline stands a quarter of a line above the line's foot.
+    const double descent = sizes.line() / 4;
     double y = top;
     for (size_t i = 0; i < legend.header.size(); ++i) {
-        y += LineHeight;
-        drawText(cr, MapMargin, y - 4, legend.header[i], HeaderFontSize, i == 0);
+        y += sizes.line();
+        drawText(cr, MapMargin, y - descent, legend.header[i], sizes.headerFont(), i == 0);
     }
-    y += LineHeight / 2;
+    y += sizes.line() / 2;
     for (size_t i = 0; i < legend.rows.size(); ++i) {
         const LegendRow& entry = legend.rows[i];
         // Column by column, top to bottom.
         const int column = static_cast<int>(i) / layout.rows;
         const int row = static_cast<int>(i) % layout.rows;
         const double x = MapMargin + column * layout.columnWidth;
-        const double rowTop = y + row * LineHeight;
-        const double swatchTop = rowTop + (LineHeight - SwatchSize) / 2;
-        cairo_rectangle(cr, x, swatchTop, SwatchSize, SwatchSize);
+        const double rowTop = y + row * sizes.line();
+        const double swatchTop = rowTop + (sizes.line() - sizes.swatch()) / 2;
+        cairo_rectangle(cr, x, swatchTop, sizes.swatch(), sizes.swatch());
         setColour(cr, entry.dot ? Palette::Paper : entry.colour);
         cairo_fill_preserve(cr);
         setColour(cr, Palette::Ink);
-        cairo_set_line_width(cr, 0.6);
+        cairo_set_line_width(cr, sizes.swatchLine());
         cairo_stroke(cr);
         if (entry.dot)
-            fillDot(cr, Point{x + SwatchSize / 2, swatchTop + SwatchSize / 2}, SwatchSize / 3, entry.colour);
-        drawText(cr, x + SwatchSize + SwatchGap, rowTop + LineHeight - 4, entry.text, FontSize, false);
+            fillDot(cr, Point{x + sizes.swatch() / 2, swatchTop + sizes.swatch() / 2}, sizes.swatch() / 3, entry.colour);
+        drawText(cr, x + sizes.swatch() + sizes.swatchGap(), rowTop + sizes.line() - descent, entry.text, sizes.font(), false);
     }
     cairo_restore(cr);
 }
 
 } // namespace
+
+double legendZoom(int scale) { return std::clamp(static_cast<double>(scale) / DefaultScale, 1.0, LargestZoom); }
+
+int undrawableCharacters(const std::string& text)
+{
+    cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
+    cairo_t* cr = cairo_create(scratch);
+    int missing = 0;
+    for (const bool bold : {false, true}) {
+        PangoLayout* layout = textLayout(cr, text, FontSize, bold);
+        missing = std::max(missing, pango_layout_get_unknown_glyphs_count(layout));
+        g_object_unref(layout);
+    }
+    cairo_destroy(cr);
+    cairo_surface_destroy(scratch);
+    return missing;
+}
 
 // The image a picture owns.
 struct Picture::Surface {
@@ -236,7 +294,7 @@ Picture drawPlan(const PicturePlan& plan, int scale)
         if (mark != Mark::None)
             fillDot(cr, hexCentre(hex, scale), markRadius(scale), markColour(mark));
     }
-    drawLegend(cr, plan.legend, layout, mapHeight);
+    drawLegend(cr, plan.legend, layout, mapHeight, LegendSizes(scale));
     const cairo_status_t status = cairo_status(cr);
     cairo_destroy(cr);
     cairo_surface_flush(image);

@@ -1,6 +1,6 @@
 // Pictures of maps: a plan (picture_plan.h) drawn hex by hex with its legend,
-// and the PNG files they are saved as. Drawing is done with Cairo on an image
-// held in memory, which no caller sees.
+// and the PNG files they are saved as. Drawing is done with Cairo and the
+// text with Pango on an image held in memory, which no caller sees.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +21,15 @@ namespace rutmire::render {
 constexpr int MinScale = 1;
 constexpr int MaxScale = 24;
 constexpr int DefaultScale = 4;
+
+// How many times its size at the default scale the legend is drawn at
+// `scale`: 1 up to the default scale, growing with the scale above it, at
+// most 3.
+double legendZoom(int scale);
+
+// How many characters of `text` no installed font can draw (Pango's unknown
+// glyphs), in the legend's fonts; 0 when all of it shows.
+int undrawableCharacters(const std::string& text);
 
 struct PictureOptions {
     int scale = DefaultScale;
