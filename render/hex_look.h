@@ -63,6 +63,9 @@ HexLook lookOf(const MapLayers& map, hexgrid::HexIndex hex);
 // plain colour of its ground or cover.
 Rgb fillColour(const HexLook& look);
 
+// The marks stand apart from each other and from every ground and cover they
+// may sit on, and mud, rough ground and trails from each other, also as seen
+// with deuteranopia, protanopia and tritanopia (tests/render/colour_vision_test.cpp).
 namespace Palette {
 // ground
 constexpr Rgb Water{72, 128, 200};
@@ -74,17 +77,17 @@ constexpr Rgb Desert{228, 206, 150};
 constexpr Rgb Jungle{104, 168, 84};
 constexpr Rgb RoughTheatre{194, 180, 142};
 constexpr Rgb OtherGround{204, 198, 188};
-constexpr Rgb NoBaseImage{48, 48, 48};
+constexpr Rgb NoBaseImage{120, 120, 132};
 // cover
 constexpr Rgb Woods{36, 104, 44};
-constexpr Rgb Road{206, 96, 40};
+constexpr Rgb Road{176, 76, 64};
 // smoke is blended in up to three quarters at level 100
 constexpr Rgb Smoke{116, 116, 128};
 // marks
-constexpr Rgb Impassable{224, 16, 24};
+constexpr Rgb Impassable{230, 80, 16};
 constexpr Rgb Walls{64, 36, 104};
-constexpr Rgb Mud{96, 58, 20};
-constexpr Rgb Trail{248, 232, 120};
+constexpr Rgb Mud{56, 16, 0};
+constexpr Rgb Trail{248, 168, 24};
 // the paper around the map and the legend's text
 constexpr Rgb Paper{255, 255, 255};
 constexpr Rgb Ink{24, 24, 24};

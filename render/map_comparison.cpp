@@ -122,26 +122,29 @@ struct ChangeStyle {
     std::string_view name;
     Rgb colour;
 };
-// One row per kind, in the order of Change.
+// One row per kind, in the order of Change. The colours of kinds a run makes
+// together or that undo each other stand apart, and each stands out on the
+// faded map, also as seen with the common forms of colour blindness
+// (tests/render/colour_vision_test.cpp).
 // name                  colour
 constexpr std::array<ChangeStyle, ChangeKinds> ChangeStyles{{
-    {"impassable added",   {210, 0, 30}},
-    {"walls added",        {90, 30, 160}},
-    {"lost road",          {255, 120, 0}},
-    {"trees added",        {0, 150, 30}},
-    {"trees removed",      {250, 210, 0}},
-    {"gained mud",         {110, 55, 10}},
-    {"lost mud",           {0, 200, 220}},
-    {"rough added",        {96, 96, 96}},
-    {"trail added",        {0, 110, 120}},
-    {"water removed",      {0, 60, 200}},
-    {"smoke up",           {70, 70, 130}},
-    {"smoke down",         {150, 180, 255}},
-    {"trees retyped",      {150, 210, 40}},
-    {"tree density",       {180, 120, 220}},
-    {"image changed",      {230, 0, 230}},
-    {"raised",             {200, 60, 120}},
-    {"lowered",            {60, 120, 160}},
+    {"impassable added",   {211, 28, 16}},
+    {"walls added",        {98, 40, 164}},
+    {"lost road",          {239, 88, 8}},
+    {"trees added",        {16, 106, 48}},
+    {"trees removed",      {238, 226, 0}},
+    {"gained mud",         {74, 47, 40}},
+    {"lost mud",           {44, 220, 227}},
+    {"rough added",        {84, 68, 132}},
+    {"trail added",        {4, 86, 92}},
+    {"water removed",      {48, 36, 152}},
+    {"smoke up",           {90, 86, 98}},
+    {"smoke down",         {130, 172, 255}},
+    {"trees retyped",      {170, 162, 72}},
+    {"tree density",       {136, 108, 231}},
+    {"image changed",      {235, 24, 183}},
+    {"raised",             {232, 28, 92}},
+    {"lowered",            {52, 116, 196}},
     {"other bytes",        {128, 128, 128}},
 }};
 

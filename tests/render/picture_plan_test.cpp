@@ -106,7 +106,7 @@ TEST(PicturePlan, AComparisonFadesTheMapAndColoursEachHexThatDiffers)
     const MapComparison comparison = compareMaps(before.layers(), afterLayers);
 
     const PicturePlan plan = planComparison(afterLayers, comparison, "before and after");
-    const Rgb raisedTint{228, 158, 188}; // half of the raised colour over paper
+    const Rgb raisedTint{244, 142, 174}; // half of the raised colour (232, 28, 92) over paper
     expectLegend(plan.legend, {"before and after", "4 of 24000 hexes differ, each marked by its first kind of change:"},
                  {
                      {changeColour(Change::MudGained), false, "gained mud  3"},
