@@ -4,7 +4,11 @@
 // the build folder for a designer to look at.
 #include <gtest/gtest.h>
 
+#include <cairo.h>
+
 #include <algorithm>
+#include <cstring>
+#include <map>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -98,6 +102,64 @@ TEST(ColourVisionPicture, MudRoughGroundAndTrailsAreToldApartAtScaleThree)
                 SCOPED_TRACE(std::string(cases[i].name) + " and " + cases[j].name + ", " + visionName(vision));
                 EXPECT_GE(seenDistance(looks[i], looks[j], vision), 15) << looks[i] << " and " << looks[j];
             }
+}
+
+// The picture as seen with `vision`, saved as a PNG file.
+void saveSeen(const Picture& picture, Vision vision, const std::filesystem::path& file)
+{
+    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, picture.width(), picture.height());
+    ASSERT_EQ(cairo_surface_status(image), CAIRO_STATUS_SUCCESS);
+    unsigned char* data = cairo_image_surface_get_data(image);
+    const int stride = cairo_image_surface_get_stride(image);
+    std::map<uint32_t, uint32_t> seenWords; // a picture has few colours
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const Rgb c = picture.pixel(x, y);
+            const uint32_t word = uint32_t{c.r} << 16 | uint32_t{c.g} << 8 | c.b;
+            auto [at, fresh] = seenWords.try_emplace(word, 0);
+            if (fresh) {
+                const Rgb s = testing::seen(c, vision);
+                at->second = uint32_t{s.r} << 16 | uint32_t{s.g} << 8 | s.b;
+            }
+            std::memcpy(data + static_cast<ptrdiff_t>(y) * stride + 4 * x, &at->second, sizeof(uint32_t));
+        }
+    cairo_surface_mark_dirty(image);
+    EXPECT_EQ(cairo_surface_write_to_png(image, file.string().c_str()), CAIRO_STATUS_SUCCESS);
+    cairo_surface_destroy(image);
+}
+
+// The sample map at the README's scale as each form of colour blindness sees
+// it, in build/tests/render/colour-vision/, to look at after changing a colour.
+TEST(ColourVisionPicture, TheSampleMapAsEachFormOfColourBlindnessSeesIt)
+{
+    const int scale = 3;
+    const MapLayers map = ReadMapLayers(RUTMIRE_SAMPLE_MAP);
+    const Picture picture = drawMap(map, PictureOptions{scale, "pzmap001.dat"});
+    const std::filesystem::path folder = RUTMIRE_VISION_PICTURES;
+    std::filesystem::create_directories(folder);
+    // A hex with mud, to find again in each view.
+    hexgrid::HexIndex mud = 0;
+    while (mud < hexgrid::HexCount && lookOf(map, mud).mark != Mark::Mud)
+        ++mud;
+    ASSERT_LT(mud, hexgrid::HexCount) << "the sample map has mud";
+    for (const Vision vision : Visions) {
+        SCOPED_TRACE(visionName(vision));
+        const std::filesystem::path file = folder / ("sample-map-" + visionName(vision) + ".png");
+        saveSeen(picture, vision, file);
+        cairo_surface_t* back = cairo_image_surface_create_from_png(file.string().c_str());
+        ASSERT_EQ(cairo_surface_status(back), CAIRO_STATUS_SUCCESS);
+        EXPECT_EQ(cairo_image_surface_get_width(back), picture.width());
+        EXPECT_EQ(cairo_image_surface_get_height(back), picture.height());
+        const Point centre = hexCentre(mud, scale);
+        uint32_t word = 0;
+        std::memcpy(&word,
+                    cairo_image_surface_get_data(back) +
+                        static_cast<ptrdiff_t>(centre.y) * cairo_image_surface_get_stride(back) + 4 * static_cast<int>(centre.x),
+                    sizeof word);
+        const Rgb expected = testing::seen(Palette::Mud, vision);
+        EXPECT_EQ((Rgb{static_cast<uint8_t>(word >> 16), static_cast<uint8_t>(word >> 8), static_cast<uint8_t>(word)}), expected);
+        cairo_surface_destroy(back);
+    }
 }
 
 } // namespace
