@@ -118,37 +118,31 @@ ChangeSet hexChanges(const MapLayers& before, const MapLayers& after, hexgrid::H
     return set != 0 ? set : changeBit(Change::OtherBytes);
 }
 
-struct ChangeStyle {
-    std::string_view name;
-    Rgb colour;
-};
-// One row per kind, in the order of Change.
-// name                  colour
-constexpr std::array<ChangeStyle, ChangeKinds> ChangeStyles{{
-    {"impassable added",   {210, 0, 30}},
-    {"walls added",        {90, 30, 160}},
-    {"lost road",          {255, 120, 0}},
-    {"trees added",        {0, 150, 30}},
-    {"trees removed",      {250, 210, 0}},
-    {"gained mud",         {110, 55, 10}},
-    {"lost mud",           {0, 200, 220}},
-    {"rough added",        {96, 96, 96}},
-    {"trail added",        {0, 110, 120}},
-    {"water removed",      {0, 60, 200}},
-    {"smoke up",           {70, 70, 130}},
-    {"smoke down",         {150, 180, 255}},
-    {"trees retyped",      {150, 210, 40}},
-    {"tree density",       {180, 120, 220}},
-    {"image changed",      {230, 0, 230}},
-    {"raised",             {200, 60, 120}},
-    {"lowered",            {60, 120, 160}},
-    {"other bytes",        {128, 128, 128}},
+// One name per kind, in the order of Change.
+constexpr std::array<std::string_view, ChangeKinds> ChangeNames{{
+    "impassable added",
+    "walls added",
+    "lost road",
+    "trees added",
+    "trees removed",
+    "gained mud",
+    "lost mud",
+    "rough added",
+    "trail added",
+    "water removed",
+    "smoke up",
+    "smoke down",
+    "trees retyped",
+    "tree density",
+    "image changed",
+    "raised",
+    "lowered",
+    "other bytes",
 }};
 
 } // namespace
 
-std::string_view changeName(Change change) { return ChangeStyles[static_cast<size_t>(change)].name; }
-Rgb changeColour(Change change) { return ChangeStyles[static_cast<size_t>(change)].colour; }
+std::string_view changeName(Change change) { return ChangeNames[static_cast<size_t>(change)]; }
 
 MapComparison compareMaps(const MapLayers& before, const MapLayers& after)
 {

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "hexgrid/grid.h"
-#include "hex_look.h"
 #include "map_layers.h"
 
 namespace rutmire::render {
@@ -40,17 +39,8 @@ enum class Change : uint8_t {
 };
 constexpr int ChangeKinds = 18;
 
-// Raising, lowering and other bytes are drawn as a tint over the map rather
-// than in their own colour, so that a map raised all over still shows its
-// ground under the marks of the other changes.
-constexpr bool isTintChange(Change change)
-{
-    return change == Change::Raised || change == Change::Lowered || change == Change::OtherBytes;
-}
-
 // "gained mud", "lost road", "smoke up", ...
 std::string_view changeName(Change change);
-Rgb changeColour(Change change);
 
 using ChangeSet = uint32_t; // bit k: Change k
 constexpr ChangeSet changeBit(Change change) { return ChangeSet{1} << static_cast<int>(change); }

@@ -10,7 +10,7 @@
 
 #include "hexgrid/grid.h"
 #include "hex_look.h"
-#include "map_comparison.h"
+#include "change_colours.h"
 #include "map_layers.h"
 
 namespace rutmire::render {
