@@ -3,9 +3,19 @@
 #pragma once
 
 #include "hex_look.h"
-#include "map_comparison.h"
+#include "changes/map_comparison.h"
 
 namespace rutmire::render {
+
+// The pictures show the comparison's kinds of change, by the same names.
+using changes::Change;
+using changes::ChangeKinds;
+using changes::ChangeSet;
+using changes::changeBit;
+using changes::changeName;
+using changes::compareMaps;
+using changes::describeComparison;
+using changes::MapComparison;
 
 // Raising, lowering and other bytes are drawn as a tint over the map rather
 // than in their own colour, so that a map raised all over still shows its

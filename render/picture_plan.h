@@ -11,7 +11,6 @@
 #include "hexgrid/grid.h"
 #include "hex_look.h"
 #include "change_colours.h"
-#include "map_layers.h"
 
 namespace rutmire::render {
 

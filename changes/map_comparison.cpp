@@ -4,7 +4,7 @@
 
 #include "mapfile/page_sets.h"
 
-namespace rutmire::render {
+namespace rutmire::changes {
 
 namespace {
 
@@ -180,4 +180,4 @@ std::string describeComparison(const MapComparison& comparison)
     return text;
 }
 
-} // namespace rutmire::render
+} // namespace rutmire::changes

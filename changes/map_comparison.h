@@ -12,7 +12,7 @@
 #include "hexgrid/grid.h"
 #include "map_layers.h"
 
-namespace rutmire::render {
+namespace rutmire::changes {
 
 // In the order a hex's mark is chosen: a hex with several changes is marked
 // by the first of them. Changes a designer looks for come first; raising,
@@ -66,4 +66,4 @@ MapComparison compareMaps(const MapLayers& before, const MapLayers& after);
 // kind found, "  gained mud: 400 (398 marked)".
 std::string describeComparison(const MapComparison& comparison);
 
-} // namespace rutmire::render
+} // namespace rutmire::changes
