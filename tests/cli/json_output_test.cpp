@@ -191,6 +191,14 @@ TEST_F(JsonOutput, EachLineOfABatchIsAnObject)
         expectShownAs(json.at("input").get<std::string>(), inputs[i], n.utf8);
         EXPECT_EQ(json.at("status"), "done");
         EXPECT_EQ(notesSay(json.at("notes"), "not valid UTF-8"), !n.utf8) << json.at("notes");
+        // Each map's own counts, as the map's summary gives them.
+        const changes::ChangeSummary summary =
+            changes::summarizeFiles(platform::pathFromUtf8(inputs[i]),
+                                    folder / "out" / platform::pathFromUtf8(inputs[i]).filename(), 10);
+        EXPECT_GT(summary.count(changes::Change::SmokeUp), 0);
+        EXPECT_EQ(json.at("changes").at("hexesChanged"), summary.hexesChanged);
+        EXPECT_EQ(json.at("changes").at("smokeUp"), summary.count(changes::Change::SmokeUp));
+        EXPECT_EQ(json.at("changes").size(), static_cast<size_t>(changes::ChangeKinds + 1));
     }
     EXPECT_EQ(i, inputs.size());
 }
