@@ -72,17 +72,6 @@ std::optional<changes::ChangeSummary> summarizeRun(const run::RunRequest& reques
     }
 }
 
-std::string changedSections(const run::RunResult& result)
-{
-    std::string list;
-    for (const run::SectionReport& s : result.sections)
-        if (s.changed)
-            list += (list.empty() ? "" : ", ") + std::to_string(s.number) + " (type " + std::to_string(s.sectionType) + ")";
-    if (const int64_t more = unlistedSections(result).changed; more > 0)
-        list += " and " + std::to_string(more) + " more";
-    return list.empty() ? "none" : list;
-}
-
 void printJson(std::ostream& out, tasks::TaskKind kind, const run::RunRequest& request, const run::RunResult& result,
                const std::vector<std::string>& notes, const PictureReport* picture,
                const changes::ChangeSummary* summary)

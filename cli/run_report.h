@@ -38,10 +38,6 @@ std::string failureMessage(const run::RunRequest& request, const run::RunResult&
 // a note why they could not be compared.
 std::optional<changes::ChangeSummary> summarizeRun(const run::RunRequest& request, std::vector<std::string>& notes);
 
-// The changed sections of a run on one line: "2 (type 2), 5 (type 5) and 3
-// more", or "none".
-std::string changedSections(const run::RunResult& result);
-
 void printJson(std::ostream& out, tasks::TaskKind kind, const run::RunRequest& request, const run::RunResult& result,
                const std::vector<std::string>& notes, const PictureReport* picture = nullptr,
                const changes::ChangeSummary* summary = nullptr);
