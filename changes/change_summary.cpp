@@ -63,7 +63,8 @@ std::string ChangeSummary::shortForm() const
         return nothing;
     std::string text = hexes(hexesChanged);
     for (size_t i = 0; i < kinds.size() && i < ShortFormKinds; ++i)
-        text += (i == 0 ? ": " : ", ") + std::string(changeName(kinds[i].change)) + " " + std::to_string(kinds[i].hexes);
+        text +=
+            (i == 0 ? ": " : ", ") + std::string(changeName(kinds[i].change)) + " " + std::to_string(kinds[i].hexes);
     if (kinds.size() > ShortFormKinds)
         text += ", +" + std::to_string(kinds.size() - ShortFormKinds) + " more";
     return text;

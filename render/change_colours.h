@@ -2,17 +2,17 @@
 // tint over the map: the palette of the comparison pictures.
 #pragma once
 
-#include "hex_look.h"
 #include "changes/map_comparison.h"
+#include "hex_look.h"
 
 namespace rutmire::render {
 
 // The pictures show the comparison's kinds of change, by the same names.
 using changes::Change;
-using changes::ChangeKinds;
-using changes::ChangeSet;
 using changes::changeBit;
+using changes::ChangeKinds;
 using changes::changeName;
+using changes::ChangeSet;
 using changes::compareMaps;
 using changes::describeComparison;
 using changes::MapComparison;

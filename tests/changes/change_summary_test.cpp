@@ -41,7 +41,8 @@ bool woods(cli::DecodedMap& map, int hex)
 RawCounts countRaw(cli::DecodedMap& before, cli::DecodedMap& after)
 {
     RawCounts counts;
-    const std::map<int32_t, size_t> bytesPerHex{{2, 2}, {3, 2}, {4, 2}, {5, 2}, {6, 2}, {7, 2}, {8, 20}, {28, 14}, {29, 1}};
+    const std::map<int32_t, size_t> bytesPerHex{{2, 2}, {3, 2},  {4, 2},   {5, 2}, {6, 2},
+                                                {7, 2}, {8, 20}, {28, 14}, {29, 1}};
     for (int hex = 0; hex < hexgrid::HexCount; ++hex) {
         bool differs = false;
         for (const auto& [type, size] : bytesPerHex) {
@@ -138,11 +139,12 @@ INSTANTIATE_TEST_SUITE_P(
         TaskCase{TaskKind::Axlebreaker, with([](auto&) {}), {Change::RoadLost, Change::MudGained, Change::TrailAdded}},
         TaskCase{TaskKind::Cragheaver, with([](auto&) {}), {Change::Raised}},
         TaskCase{TaskKind::Daubster, with([](auto&) {}), {Change::MudGained}},
-        TaskCase{TaskKind::Flintscar, with([](auto& o) { o.hazardous = o.impassable = true; }),
-                 {Change::ImpassableAdded}},
+        TaskCase{
+            TaskKind::Flintscar, with([](auto& o) { o.hazardous = o.impassable = true; }), {Change::ImpassableAdded}},
         TaskCase{TaskKind::Hazemaker, with([](auto&) {}), {Change::SmokeUp}},
         TaskCase{TaskKind::Morassifier, with([](auto&) {}), {}},
-        TaskCase{TaskKind::Sylvanwright, with([](auto& o) { o.treeAdd = o.treeRemove = o.impassable = true; }),
+        TaskCase{TaskKind::Sylvanwright,
+                 with([](auto& o) { o.treeAdd = o.treeRemove = o.impassable = true; }),
                  {Change::TreesAdded, Change::TreesRemoved}}),
     [](const auto& info) { return std::string(tasks::taskName(info.param.task)); });
 
@@ -172,8 +174,8 @@ TEST(ChangeSummary, NothingChangedSaysWhy)
         std::string expected;
     };
     const MapComparison same;
-    for (const Case& c : {Case{0, "no hex changed: Chance 0"}, Case{50, "no hex qualified"},
-                          Case{std::nullopt, "no hex qualified"}}) {
+    for (const Case& c :
+         {Case{0, "no hex changed: Chance 0"}, Case{50, "no hex qualified"}, Case{std::nullopt, "no hex qualified"}}) {
         const ChangeSummary summary = summarize(same, c.chance);
         EXPECT_EQ(summary.hexesChanged, 0);
         EXPECT_EQ(summary.lines(), std::vector<std::string>{c.expected});
