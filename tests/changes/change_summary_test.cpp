@@ -128,8 +128,9 @@ TEST_P(ChangeSummaryOfARun, CountsWhatTheBytesShow)
     for (size_t i = 0; i < summary.kinds.size(); ++i) {
         EXPECT_EQ(lines[i + 1], "  " + std::string(changeName(summary.kinds[i].change)) + ": " +
                                     std::to_string(summary.kinds[i].hexes));
-        if (i > 0)
+        if (i > 0) {
             EXPECT_LT(summary.kinds[i - 1].change, summary.kinds[i].change);
+        }
     }
 }
 
