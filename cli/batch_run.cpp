@@ -153,13 +153,16 @@ int runBatch(const RunArguments& args, const RunPlan& plan, std::ostream& out, s
                 names.claim(request.outputName.titleText(), {i + 1, false});
             }
         }
-        const std::vector<std::string> notes = allNotes(prepared.notes, result);
+        std::vector<std::string> notes = allNotes(prepared.notes, result);
         const bool done = result.status == run::RunStatus::Done;
+        std::optional<changes::ChangeSummary> summary;
+        if (done)
+            summary = summarizeRun(request, notes);
         bar.clear();
         if (args.json) {
             run::RunResult reported = result;
             reported.message = done ? "" : failureMessage(request, result);
-            printJson(out, plan.kind, request, reported, notes);
+            printJson(out, plan.kind, request, reported, notes, nullptr, summary ? &*summary : nullptr);
         } else {
             char number[32];
             std::snprintf(number, sizeof number, "[%*zu/%zu] ", numberWidth, i + 1, total);
@@ -168,7 +171,7 @@ int runBatch(const RunArguments& args, const RunPlan& plan, std::ostream& out, s
                 out << " -> " << request.outputName.text();
             out << "  seed " << *request.seed << "  ";
             if (done)
-                out << "changed sections: " << changedSections(result) << "\n";
+                out << (summary ? summary->shortForm() : "not compared") << "\n";
             else
                 out << failureMessage(request, result) << "\n";
         }

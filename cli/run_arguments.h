@@ -25,6 +25,7 @@ struct RunArguments {
     uint64_t seed = 0;
     bool force = false;
     bool json = false;
+    bool sections = false; // the table of sections written, besides the summary
     TaskOptionFlags taskOptions;
 
     CLI::Option* outputDirOption = nullptr;

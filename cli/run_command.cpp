@@ -97,6 +97,7 @@ Command addRunCommand(CLI::App& app)
             ->transform(decimalIn(0, std::numeric_limits<uint64_t>::max()));
     run->add_flag("--force", args->force, "Replace an existing output, its title file and the picture");
     run->add_flag("--json", args->json, "Print the summary as one JSON object (a batch: one line per map)");
+    run->add_flag("--sections", args->sections, "Print the table of the sections written, besides the summary");
     args->taskOptions.addTo(*run);
 
     Command command;

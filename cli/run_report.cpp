@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "command.h"
+#include "run/task_options.h"
 
 namespace rutmire::cli {
 
@@ -60,19 +61,20 @@ std::string failureMessage(const run::RunRequest& request, const run::RunResult&
     return (names.empty() ? request.outputName.text() : names[0]) + " already exists; use --force to replace it";
 }
 
-std::string changedSections(const run::RunResult& result)
+std::optional<changes::ChangeSummary> summarizeRun(const run::RunRequest& request, std::vector<std::string>& notes)
 {
-    std::string list;
-    for (const run::SectionReport& s : result.sections)
-        if (s.changed)
-            list += (list.empty() ? "" : ", ") + std::to_string(s.number) + " (type " + std::to_string(s.sectionType) + ")";
-    if (const int64_t more = unlistedSections(result).changed; more > 0)
-        list += " and " + std::to_string(more) + " more";
-    return list.empty() ? "none" : list;
+    try {
+        return changes::summarizeFiles(request.inputName.path(), request.outputName.path(),
+                                       run::chanceOfRun(request.task, request.options));
+    } catch (const std::exception& e) {
+        notes.push_back(std::string("the maps were not compared: ") + e.what());
+        return std::nullopt;
+    }
 }
 
 void printJson(std::ostream& out, tasks::TaskKind kind, const run::RunRequest& request, const run::RunResult& result,
-               const std::vector<std::string>& notes, const PictureReport* picture)
+               const std::vector<std::string>& notes, const PictureReport* picture,
+               const changes::ChangeSummary* summary)
 {
     Json json{{"task", lowered(tasks::taskName(kind))},
               {"input", request.inputName.text()},
@@ -106,6 +108,14 @@ void printJson(std::ostream& out, tasks::TaskKind kind, const run::RunRequest& r
     for (const std::string& note : notes)
         noteList.push_back(note);
     json["notes"] = std::move(noteList);
+    if (summary) {
+        // Every key, 0 for a kind not found, so that a script never looks
+        // for a key that is missing.
+        Json counts{{changes::HexesChangedKey, summary->hexesChanged}};
+        for (int k = 0; k < changes::ChangeKinds; ++k)
+            counts[std::string(changes::changeKey(changes::Change(k)))] = summary->count(changes::Change(k));
+        json["changes"] = std::move(counts);
+    }
     if (picture) {
         Json report{{"file", picture->file}};
         if (picture->written) {
@@ -123,13 +133,17 @@ void printJson(std::ostream& out, tasks::TaskKind kind, const run::RunRequest& r
 }
 
 void printSummary(std::ostream& out, std::ostream& err, tasks::TaskKind kind, const run::RunRequest& request,
-                  const run::RunResult& result, const std::vector<std::string>& notes, const PictureReport* picture)
+                  const run::RunResult& result, const std::vector<std::string>& notes, const PictureReport* picture,
+                  const changes::ChangeSummary* summary, bool sections)
 {
     out << tasks::taskName(kind) << ": " << request.inputName.text() << " -> " << request.outputName.text() << "\n";
     out << "seed: " << *request.seed << "\n";
     if (!result.theatre.empty())
         out << "theatre: " << result.theatre << "\n";
-    if (!result.sections.empty()) {
+    if (summary)
+        for (const std::string& line : summary->lines())
+            out << line << "\n";
+    if (sections && !result.sections.empty()) {
         out << "section  type  stored bytes  result\n";
         for (const run::SectionReport& s : result.sections) {
             char line[96];

@@ -3,11 +3,13 @@
 // share.
 #pragma once
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "changes/change_summary.h"
 #include "run/run.h"
 #include "tasks/task_kind.h"
 
@@ -32,16 +34,19 @@ std::vector<std::string> allNotes(const std::vector<std::string>& before, const 
 // the designer did not allow names --force.
 std::string failureMessage(const run::RunRequest& request, const run::RunResult& result);
 
-// The changed sections of a run on one line: "2 (type 2), 5 (type 5) and 3
-// more", or "none".
-std::string changedSections(const run::RunResult& result);
+// What a Done run changed, from both its maps read again, or nullopt with
+// a note why they could not be compared.
+std::optional<changes::ChangeSummary> summarizeRun(const run::RunRequest& request, std::vector<std::string>& notes);
 
 void printJson(std::ostream& out, tasks::TaskKind kind, const run::RunRequest& request, const run::RunResult& result,
-               const std::vector<std::string>& notes, const PictureReport* picture = nullptr);
+               const std::vector<std::string>& notes, const PictureReport* picture = nullptr,
+               const changes::ChangeSummary* summary = nullptr);
 
-// The summary on `out`, where scripts read it; the notes on `err`, with the
-// refusals and failures a designer reads there.
+// The report on `out`, where scripts read it: the names, the seed and what
+// changed, the table of sections only when asked for; the notes on `err`,
+// with the refusals and failures a designer reads there.
 void printSummary(std::ostream& out, std::ostream& err, tasks::TaskKind kind, const run::RunRequest& request,
-                  const run::RunResult& result, const std::vector<std::string>& notes, const PictureReport* picture);
+                  const run::RunResult& result, const std::vector<std::string>& notes, const PictureReport* picture,
+                  const changes::ChangeSummary* summary, bool sections);
 
 } // namespace rutmire::cli

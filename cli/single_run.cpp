@@ -96,7 +96,10 @@ int runOneMap(const RunArguments& args, const RunPlan& plan, std::ostream& out, 
     callbacks.confirmReplace = [&](const std::vector<std::string>&) { return args.force; };
     auto workspace = std::make_unique<run::Workspace>();
     const run::RunResult result = run::ProcessRun(*workspace, request, callbacks);
-    const std::vector<std::string> notes = allNotes(prepared.notes, result);
+    std::vector<std::string> notes = allNotes(prepared.notes, result);
+    std::optional<changes::ChangeSummary> summary;
+    if (result.status == run::RunStatus::Done)
+        summary = summarizeRun(request, notes);
 
     std::optional<PictureReport> picture;
     if (drawing && result.status == run::RunStatus::Done)
@@ -104,11 +107,12 @@ int runOneMap(const RunArguments& args, const RunPlan& plan, std::ostream& out, 
     if (args.json) {
         run::RunResult reported = result;
         reported.message = result.status == run::RunStatus::Done ? "" : failureMessage(request, result);
-        printJson(out, plan.kind, request, reported, notes, picture ? &*picture : nullptr);
+        printJson(out, plan.kind, request, reported, notes, picture ? &*picture : nullptr, summary ? &*summary : nullptr);
         for (const std::string& note : notes)
             err << "note: " << note << "\n";
     } else {
-        printSummary(out, err, plan.kind, request, result, notes, picture ? &*picture : nullptr);
+        printSummary(out, err, plan.kind, request, result, notes, picture ? &*picture : nullptr,
+                     summary ? &*summary : nullptr, args.sections);
     }
     if (result.status != run::RunStatus::Done) {
         err << "run: " << failureMessage(request, result) << "\n";

@@ -7,9 +7,13 @@
 #include <string_view>
 
 #include "hexgrid/grid.h"
-#include "map_layers.h"
+#include "changes/map_layers.h"
 
 namespace rutmire::render {
+
+// The pictures read maps as the comparison does.
+using changes::MapLayers;
+using changes::ReadMapLayers;
 
 struct Rgb {
     uint8_t r = 0;

@@ -11,8 +11,7 @@
 
 #include "hex_geometry.h"
 #include "hex_look.h"
-#include "map_comparison.h"
-#include "map_layers.h"
+#include "change_colours.h"
 #include "picture_plan.h"
 
 namespace rutmire::render {

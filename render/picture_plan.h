@@ -10,8 +10,7 @@
 
 #include "hexgrid/grid.h"
 #include "hex_look.h"
-#include "map_comparison.h"
-#include "map_layers.h"
+#include "change_colours.h"
 
 namespace rutmire::render {
 

@@ -329,6 +329,13 @@ bool taskHasOption(TaskKind kind, TaskOption option)
     return std::any_of(uses.begin(), uses.end(), [&](const OptionUse& u) { return u.place != 0 && u.task == kind; });
 }
 
+std::optional<int> chanceOfRun(TaskKind kind, const TaskOptions& options)
+{
+    if (!taskHasOption(kind, TaskOption::Chance))
+        return std::nullopt;
+    return options.chance;
+}
+
 int optionValue(const TaskOptions& options, TaskOption option)
 {
     const OptionDescription& d = describeOption(option);

@@ -119,6 +119,9 @@ struct OptionSetting {
 // The task's options in the order they are read and written.
 std::span<const OptionSetting> taskOptionSettings(tasks::TaskKind kind);
 bool taskHasOption(tasks::TaskKind kind, TaskOption option);
+// The run's Chance where its task shows one, else nullopt: a run that
+// changed nothing says whether Chance 0 was why.
+std::optional<int> chanceOfRun(tasks::TaskKind kind, const tasks::TaskOptions& options);
 
 // Check boxes as 1 and 0.
 int optionValue(const tasks::TaskOptions& options, TaskOption option);

@@ -15,9 +15,11 @@
 #include <span>
 #include <utility>
 
+#include "changes/change_summary.h"
 #include "mapfile/title_file.h"
 #include "platform/paths.h"
 #include "run/run.h"
+#include "run/task_options.h"
 #include "run/workspace.h"
 #include "window/dialogs.h"
 #include "window/window_texts.h"
@@ -133,13 +135,25 @@ std::string replaceQuestion(const std::vector<std::string>& names)
     return text;
 }
 
-// "Done!", and below it what the designer should know of the run: a title
-// file not written, sections passed through.
-std::string doneText(const RunResult& result)
+// "Done!", and below it what the run changed (its output compared with its
+// input), the seed that repeats it, and what the designer should know of the
+// run: a title file not written, sections passed through.
+std::string doneText(const RunRequest& request, const RunResult& result)
 {
     std::string text = DoneMessage;
-    for (size_t i = 0; i < result.notes.size(); ++i)
-        text += (i == 0 ? "\r\r" : "\r") + result.notes[i];
+    std::vector<std::string> notes = result.notes;
+    try {
+        const changes::ChangeSummary summary = changes::summarizeFiles(
+            request.inputName.path(), request.outputName.path(), run::chanceOfRun(request.task, request.options));
+        const std::vector<std::string> lines = summary.lines();
+        for (size_t i = 0; i < lines.size(); ++i)
+            text += (i == 0 ? "\r\r" : "\r") + lines[i];
+    } catch (const std::exception& e) {
+        notes.insert(notes.begin(), std::string(NotComparedPrefix) + e.what());
+    }
+    text += "\r\r" + std::string(DoneSeedLabel) + std::to_string(*request.seed);
+    for (size_t i = 0; i < notes.size(); ++i)
+        text += (i == 0 ? "\r\r" : "\r") + notes[i];
     return text;
 }
 
@@ -389,6 +403,9 @@ void MainPresenter::btnProcessClick()
     request.title = m_title;
     request.task = *m_task;
     request.options = m_options;
+    // Each run's own seed, drawn from the source seeded at start-up, so that
+    // the Done box can name it and the command line repeat the run.
+    request.seed = m_workspace->random.next64();
     const int taskPosition = m_taskPosition;
 
     m_running = true;
@@ -439,7 +456,7 @@ void MainPresenter::btnProcessClick()
         if (settingsError)
             m_dialogs.showWarning(*settingsError);
         if (result.status == RunStatus::Done && !settingsError)
-            m_dialogs.showInformation(doneText(result));
+            m_dialogs.showInformation(doneText(request, result));
         break;
     }
     }

@@ -1,5 +1,7 @@
 #include "widget_dialogs.h"
 
+#include <memory>
+
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QString>
@@ -20,15 +22,22 @@ QString shownText(const std::string& message)
     return text;
 }
 
+std::unique_ptr<QMessageBox> makeBox(QWidget* parent, QMessageBox::Icon icon, const char* title,
+                                     const std::string& text, QMessageBox::StandardButtons buttons,
+                                     QMessageBox::StandardButton defaultButton)
+{
+    auto box = std::make_unique<QMessageBox>(icon, QString::fromUtf8(title), shownText(text), buttons, parent);
+    box->setTextFormat(Qt::PlainText);
+    box->setDefaultButton(defaultButton);
+    box->setEscapeButton(buttons.testFlag(QMessageBox::No) ? QMessageBox::No : QMessageBox::Ok);
+    return box;
+}
+
 QMessageBox::StandardButton showBox(QWidget* parent, QMessageBox::Icon icon, const char* title,
                                     const std::string& text, QMessageBox::StandardButtons buttons,
                                     QMessageBox::StandardButton defaultButton)
 {
-    QMessageBox box(icon, QString::fromUtf8(title), shownText(text), buttons, parent);
-    box.setTextFormat(Qt::PlainText);
-    box.setDefaultButton(defaultButton);
-    box.setEscapeButton(buttons.testFlag(QMessageBox::No) ? QMessageBox::No : QMessageBox::Ok);
-    return static_cast<QMessageBox::StandardButton>(box.exec());
+    return static_cast<QMessageBox::StandardButton>(makeBox(parent, icon, title, text, buttons, defaultButton)->exec());
 }
 
 std::optional<std::string> chosen(const QString& name)
@@ -39,6 +48,11 @@ std::optional<std::string> chosen(const QString& name)
 }
 
 } // namespace
+
+std::unique_ptr<QMessageBox> makeInformationBox(QWidget* parent, const std::string& text)
+{
+    return makeBox(parent, QMessageBox::Information, InformationBoxTitle, text, QMessageBox::Ok, QMessageBox::Ok);
+}
 
 void WidgetDialogs::showWarning(const std::string& text)
 {
@@ -51,10 +65,7 @@ bool WidgetDialogs::askYesNo(const std::string& text)
                    QMessageBox::Yes) == QMessageBox::Yes;
 }
 
-void WidgetDialogs::showInformation(const std::string& text)
-{
-    showBox(m_parent, QMessageBox::Information, InformationBoxTitle, text, QMessageBox::Ok, QMessageBox::Ok);
-}
+void WidgetDialogs::showInformation(const std::string& text) { makeInformationBox(m_parent, text)->exec(); }
 
 std::optional<std::string> WidgetDialogs::chooseInputMap(const std::string& fileName)
 {

@@ -4,6 +4,10 @@
 
 #include "window/dialogs.h"
 
+#include <memory>
+#include <string>
+
+class QMessageBox;
 class QWidget;
 
 namespace rutmire::window {
@@ -22,5 +26,9 @@ public:
 private:
     QWidget* m_parent;
 };
+
+// The box showInformation shows, made but not yet shown: the Done box's
+// picture in the README is taken of it.
+std::unique_ptr<QMessageBox> makeInformationBox(QWidget* parent, const std::string& text);
 
 } // namespace rutmire::window

@@ -22,6 +22,11 @@ inline constexpr const char* DesignCaption = "Vantrel's SP:WAW Rutmire";
 // The caption while a task is selected: this, then the task's name.
 inline constexpr const char* TaskCaptionPrefix = "Vantrel's SP:WAW Fieldkit ";
 inline constexpr const char* DoneMessage = "Done!";
+// Put before the seed in the Done box; rutmire-cli run with --seed and that
+// number repeats the run.
+inline constexpr std::string_view DoneSeedLabel = "Seed: ";
+// Put before the reason the Done box has no summary.
+inline constexpr std::string_view NotComparedPrefix = "The maps were not compared: ";
 // Put before the names in the replace prompt when more than the map itself,
 // or the title file alone, would be replaced.
 inline constexpr std::string_view ReplacedFilesHeading = "\r\rThese files will be replaced:";

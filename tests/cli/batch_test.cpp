@@ -6,6 +6,7 @@
 #include <set>
 #include <sstream>
 
+#include "changes/change_summary.h"
 #include "cli_runner.h"
 #include "mapfile/title_file.h"
 #include "mapgen/map_generator.h"
@@ -99,9 +100,14 @@ TEST_F(Batch, TwoHundredMapsRunAndADamagedOneAmongThemIsReported)
             continue;
         }
         EXPECT_NE(line.find("done    " + inputs[static_cast<size_t>(i)] + " -> " + output.string()), std::string::npos);
-        // Daubster changes the attribute records, the eighth section of a
-        // generated map.
-        EXPECT_NE(line.find("changed sections: 8 (type 8)"), std::string::npos);
+        // Daubster adds mud and nothing else, so every hex that differs
+        // gained mud.
+        const changes::ChangeSummary summary =
+            changes::summarizeFiles(inputs[static_cast<size_t>(i)], output, std::nullopt);
+        ASSERT_GT(summary.hexesChanged, 0);
+        EXPECT_EQ(summary.count(changes::Change::MudGained), summary.hexesChanged);
+        EXPECT_EQ(line.substr(line.size() - summary.shortForm().size()), summary.shortForm());
+        EXPECT_NE(line.find("hexes: gained mud " + std::to_string(summary.hexesChanged)), std::string::npos);
         ASSERT_TRUE(std::filesystem::exists(output));
         EXPECT_NE(bytesOf(output), bytesOf(inputs[static_cast<size_t>(i)]));
         EXPECT_EQ(mapfile::ReadTitleFile(output), "Map " + std::to_string(i));

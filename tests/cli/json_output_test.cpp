@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "changes/change_summary.h"
 #include "cli_runner.h"
 #include "mapfile/title_file.h"
 #include "platform/paths.h"
@@ -130,7 +131,7 @@ TEST_F(JsonOutput, ARunsObjectKeepsItsKeysInOrder)
         keys.push_back(key);
     EXPECT_EQ(keys, (std::vector<std::string>{"task", "input", "output", "seed", "seedText", "status", "theatre",
                                               "titleWritten", "sections", "sectionCount", "changedSectionCount",
-                                              "tooShortSectionCount", "notes"}));
+                                              "tooShortSectionCount", "notes", "changes"}));
     // 2^53 + 1: a JavaScript number would read 2^53, the text keeps it.
     EXPECT_EQ(json.at("seed").get<uint64_t>(), 9007199254740993u);
     EXPECT_EQ(json.at("seedText"), "9007199254740993");
@@ -143,6 +144,30 @@ TEST_F(JsonOutput, ARunsObjectKeepsItsKeysInOrder)
         changed += section.at("changed").get<bool>() ? 1 : 0;
     EXPECT_EQ(json.at("changedSectionCount"), changed);
     EXPECT_EQ(changed, 2) << "the tree layer and the attribute records";
+}
+
+// "changes" holds every kind's key, 0 for a kind not found, with the counts
+// the summary gives.
+TEST_F(JsonOutput, ARunsChangesAreCountedUnderStableKeys)
+{
+    ASSERT_EQ(cli({"run", "axlebreaker", sampleMap(), file("a.dat"), "--seed", "4", "--json"}), ExitDone) << err.str();
+    const nlohmann::ordered_json json = nlohmann::ordered_json::parse(out.str());
+    const nlohmann::ordered_json& counts = json.at("changes");
+    const changes::ChangeSummary summary = changes::summarizeFiles(sampleMap(), file("a.dat"), 50);
+    ASSERT_GT(summary.count(changes::Change::RoadLost), 0);
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : counts.items())
+        keys.push_back(key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"hexesChanged", "impassableAdded", "wallsAdded", "roadLost",
+                                              "treesAdded", "treesRemoved", "gainedMud", "lostMud", "roughAdded",
+                                              "trailAdded", "waterRemoved", "smokeUp", "smokeDown", "treesRetyped",
+                                              "treeDensity", "imageChanged", "raised", "lowered", "otherBytes"}));
+    EXPECT_EQ(counts.at("hexesChanged"), summary.hexesChanged);
+    for (int k = 0; k < changes::ChangeKinds; ++k)
+        EXPECT_EQ(counts.at(std::string(changes::changeKey(changes::Change(k)))), summary.count(changes::Change(k)))
+            << changes::changeName(changes::Change(k));
+    // The seed keys stay beside it.
+    EXPECT_EQ(json.at("seedText"), "4");
 }
 
 TEST_F(JsonOutput, EachLineOfABatchIsAnObject)
@@ -166,6 +191,14 @@ TEST_F(JsonOutput, EachLineOfABatchIsAnObject)
         expectShownAs(json.at("input").get<std::string>(), inputs[i], n.utf8);
         EXPECT_EQ(json.at("status"), "done");
         EXPECT_EQ(notesSay(json.at("notes"), "not valid UTF-8"), !n.utf8) << json.at("notes");
+        // Each map's own counts, as the map's summary gives them.
+        const changes::ChangeSummary summary =
+            changes::summarizeFiles(platform::pathFromUtf8(inputs[i]),
+                                    folder / "out" / platform::pathFromUtf8(inputs[i]).filename(), 10);
+        EXPECT_GT(summary.count(changes::Change::SmokeUp), 0);
+        EXPECT_EQ(json.at("changes").at("hexesChanged"), summary.hexesChanged);
+        EXPECT_EQ(json.at("changes").at("smokeUp"), summary.count(changes::Change::SmokeUp));
+        EXPECT_EQ(json.at("changes").size(), static_cast<size_t>(changes::ChangeKinds + 1));
     }
     EXPECT_EQ(i, inputs.size());
 }

@@ -71,7 +71,7 @@ TEST_F(LargeFile, ALargestFileOfEmptySectionsIsReadInFlatMemory)
     const Case cases[] = {
         {"inspect", {"inspect", map}, "/dev/null"},
         {"inspect --json", {"inspect", quarter, "--json"}, "/dev/null"},
-        {"run", {"run", "daubster", map, file("out.dat"), "--seed", "1"}, file("summary.txt")},
+        {"run", {"run", "daubster", map, file("out.dat"), "--seed", "1", "--sections"}, file("summary.txt")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

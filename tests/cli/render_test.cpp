@@ -11,8 +11,8 @@
 #include "platform/paths.h"
 #include "render/hex_geometry.h"
 #include "render/hex_look.h"
-#include "render/map_comparison.h"
-#include "render/map_layers.h"
+#include "changes/map_comparison.h"
+#include "changes/map_layers.h"
 #include "render/picture.h"
 
 namespace rutmire::cli {

@@ -6,11 +6,13 @@
 #include <random>
 #include <sstream>
 
+#include "changes/change_summary.h"
 #include "cli/cli.h"
 #include "decoded_map.h"
 #include "mapfile/title_file.h"
 #include "mapgen/map_generator.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "support/temp_folder.h"
 
 #if !defined(_WIN32)
@@ -321,7 +323,8 @@ TEST_F(RunVerb, SectionsPastTheFirstThousandAreCounted)
     }
     builder.writeTo(file("many.dat"));
 
-    ASSERT_EQ(run({"daubster", file("many.dat"), file("out.dat"), "--seed", "1", "--chance", "50"}), ExitDone)
+    ASSERT_EQ(run({"daubster", file("many.dat"), file("out.dat"), "--seed", "1", "--chance", "50", "--sections"}),
+              ExitDone)
         << err.str();
     const std::vector<std::string> lines = linesOf(out.str());
     const auto header = std::find(lines.begin(), lines.end(), "section  type  stored bytes  result");
@@ -347,10 +350,57 @@ TEST_F(RunVerb, SectionsPastTheFirstThousandAreCounted)
               std::string::npos)
         << json.substr(json.rfind("]"));
 
-    // A batch names the changed sections it reports and counts the others.
-    ASSERT_EQ(run({"daubster", "--output-dir", file("batch"), file("many.dat"), "--seed", "1", "--chance", "50"}),
+    // Without --sections the run prints no table.
+    ASSERT_EQ(run({"daubster", file("many.dat"), file("out.dat"), "--seed", "1", "--chance", "50", "--force"}),
               ExitDone);
-    EXPECT_NE(out.str().find("changed sections: 3 (type 8) and 2 more\n"), std::string::npos) << out.str();
+    EXPECT_EQ(out.str().find("section  type"), std::string::npos) << out.str();
+}
+
+// A Done run says what it changed, counted from both maps, and prints the
+// table of sections only when asked.
+TEST_F(RunVerb, ADoneRunSaysWhatItChanged)
+{
+    ASSERT_EQ(run({"daubster", SampleMap, file("mud.dat"), "--seed", "3"}), ExitDone) << err.str();
+    const changes::ChangeSummary summary =
+        changes::summarizeFiles(platform::pathFromUtf8(SampleMap), file("mud.dat"), 15);
+    ASSERT_GT(summary.hexesChanged, 0);
+    ASSERT_EQ(summary.kinds.size(), 1u) << "Daubster only adds mud";
+    EXPECT_EQ(summary.count(changes::Change::MudGained), summary.hexesChanged);
+    const std::vector<std::string> lines = linesOf(out.str());
+    const std::vector<std::string> expected{"Daubster: " + SampleMap + " -> " + file("mud.dat"), "seed: 3",
+                                            std::to_string(summary.hexesChanged) + " hexes changed",
+                                            "  gained mud: " + std::to_string(summary.hexesChanged),
+                                            "title file written", "done"};
+    EXPECT_EQ(lines, expected) << out.str();
+
+    ASSERT_EQ(run({"daubster", SampleMap, file("mud.dat"), "--seed", "3", "--force", "--sections"}), ExitDone);
+    EXPECT_NE(out.str().find("section  type  stored bytes  result\n"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("  gained mud: " + std::to_string(summary.hexesChanged) + "\n"), std::string::npos);
+}
+
+// A run that changed no hex says why: Chance 0, or no hex the task looks for.
+TEST_F(RunVerb, ARunThatChangedNothingSaysWhy)
+{
+    mapgen::MapBuilder builder;
+    builder.addSection(8, mapgen::blankAttributeLayer());
+    builder.writeTo(file("clear.dat"));
+    struct Case {
+        std::vector<std::string> args;
+        std::string said;
+    };
+    const Case cases[] = {
+        {{"daubster", file("clear.dat"), file("out.dat"), "--chance", "0"}, "no hex changed: Chance 0"},
+        {{"axlebreaker", file("clear.dat"), file("out.dat"), "--chance", "100"}, "no hex qualified"},
+        {{"morassifier", file("clear.dat"), file("out.dat"), "--chance", "0"}, "no hex changed: Chance 0"},
+        {{"daubster", file("clear.dat"), file("out.dat"), "--no-add", "--remove"}, "no hex qualified"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--seed", "5", "--force"});
+        ASSERT_EQ(run(args), ExitDone) << err.str();
+        EXPECT_NE(out.str().find("\n" + c.said + "\n"), std::string::npos) << out.str();
+        EXPECT_EQ(out.str().find("hexes changed"), std::string::npos) << out.str();
+    }
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "changes/change_summary.h"
 #include "run/run.h"
 #include "run/settings_file.h"
 #include "window/main_presenter.h"
@@ -471,7 +472,7 @@ TEST_F(PresenterTest, ReplacePromptNoKeepsTheOutputAndYesReplacesIt)
     m_dialogs.shown.clear();
     m_dialogs.yesNo = {true};
     presenter.btnProcessClick();
-    EXPECT_EQ(m_dialogs.shown, (std::vector<ShownBox>{question, Done}));
+    EXPECT_EQ(doneCut(m_dialogs.shown), (std::vector<ShownBox>{question, Done}));
     const std::string map = readBytes(output);
     ASSERT_GT(map.size(), 20u);
     EXPECT_EQ(map.substr(0, 20), readBytes(input).substr(0, 20));
@@ -527,7 +528,7 @@ TEST_F(PresenterTest, ReplacePromptNamesAnExistingTitleFileAndNoKeepsIt)
     m_dialogs.yesNo = {true};
     presenter.btnProcessClick();
     ASSERT_EQ(m_dialogs.shown.size(), 2u);
-    EXPECT_EQ(m_dialogs.shown[1], Done);
+    EXPECT_EQ(doneCut(m_dialogs.shown[1]), Done);
     EXPECT_EQ(readBytes(outputTitle).size(), 200u);
 }
 
@@ -544,8 +545,63 @@ TEST_F(PresenterTest, DoneBoxShowsTheRunsNotesUnderDone)
     presenter.btnProcessClick();
     ASSERT_EQ(m_dialogs.shown.size(), 1u);
     EXPECT_EQ(m_dialogs.shown[0].kind, BoxKind::Information);
-    EXPECT_EQ(m_dialogs.shown[0].text.rfind("Done!\r\rsection 1 (type 8, 40 bytes) is shorter", 0), 0u)
-        << m_dialogs.shown[0].text;
+    // Nothing could change in a section passed through; the seed, then the note.
+    const std::string& text = m_dialogs.shown[0].text;
+    EXPECT_EQ(text.rfind("Done!\r\rno hex qualified\r\rSeed: ", 0), 0u) << text;
+    EXPECT_NE(text.find("\r\rsection 1 (type 8, 40 bytes) is shorter"), std::string::npos) << text;
+}
+
+// The seed a Done box names, after "Seed: " on a line of its own.
+uint64_t seedInDoneBox(const std::string& text)
+{
+    const size_t at = text.find("\rSeed: ");
+    EXPECT_NE(at, std::string::npos) << text;
+    return at == std::string::npos ? 0 : std::stoull(text.substr(at + 7));
+}
+
+// The Done box says what the run changed, counted from both maps, and the
+// seed that repeats it; each run draws a seed of its own.
+TEST_F(PresenterTest, DoneBoxSaysWhatChangedAndTheSeedThatRepeatsTheRun)
+{
+    const fs::path input = m_root / "in.dat";
+    const fs::path output = m_root / "out.dat";
+    writeGeneratedMap(input);
+    MainPresenter& presenter = open();
+    setNames(input, output);
+    presenter.comboTaskClick(0); // Axlebreaker
+    presenter.btnProcessClick();
+    ASSERT_EQ(m_dialogs.shown.size(), 1u);
+    const std::string text = m_dialogs.shown[0].text;
+    const uint64_t seed = seedInDoneBox(text);
+
+    const changes::ChangeSummary summary = changes::summarizeFiles(input, output, 50);
+    ASSERT_GT(summary.count(changes::Change::RoadLost), 0);
+    std::string expected = "Done!\r";
+    for (const std::string& line : summary.lines())
+        expected += "\r" + line;
+    expected += "\r\rSeed: " + std::to_string(seed);
+    EXPECT_EQ(text, expected);
+
+    // The command line's run with that seed writes the same map.
+    run::Workspace workspace;
+    RunRequest again;
+    again.inputName = input.string();
+    again.outputName = (m_root / "again.dat").string();
+    again.task = TaskKind::Axlebreaker;
+    again.options = presenter.options();
+    again.seed = seed;
+    ASSERT_EQ(run::ProcessRun(workspace, again, {}).status, RunStatus::Done);
+    EXPECT_EQ(readBytes(m_root / "again.dat"), readBytes(output));
+
+    // A second run draws another seed; at Chance 0 nothing can change.
+    presenter.scrProcessChange(0);
+    m_dialogs.shown.clear();
+    m_dialogs.yesNo = {true};
+    presenter.btnProcessClick();
+    ASSERT_EQ(m_dialogs.shown.size(), 2u); // the replace prompt, then Done
+    const std::string second = m_dialogs.shown[1].text;
+    EXPECT_NE(seedInDoneBox(second), seed);
+    EXPECT_EQ(second, "Done!\r\rno hex changed: Chance 0\r\rSeed: " + std::to_string(seedInDoneBox(second)));
 }
 
 TEST_F(PresenterTest, FailedRunShowsAWarningNamingTheFileAndNoDone)
@@ -697,7 +753,7 @@ TEST_F(PresenterTest, RunIgnoresProcessTaskChangesAndExitUntilItEnds)
 
     // One run, of the task and options it started with; the title file of a
     // name typed during the run is not read.
-    EXPECT_EQ(m_dialogs.shown, std::vector<ShownBox>{Done});
+    EXPECT_EQ(doneCut(m_dialogs.shown), std::vector<ShownBox>{Done});
     EXPECT_EQ(m_busyAtBox, std::vector<bool>{false});
     EXPECT_EQ(presenter.selectedTask(), TaskKind::Axlebreaker);
     EXPECT_EQ(presenter.taskPosition(), 0);
@@ -728,7 +784,7 @@ TEST_F(PresenterTest, OptionsAreSavedPerTaskAndLoadedAgain)
         m_dialogs.yesNo = {true};
         m_dialogs.shown.clear();
         presenter.btnProcessClick();
-        EXPECT_EQ(m_dialogs.shown.back(), Done);
+        EXPECT_EQ(doneCut(m_dialogs.shown.back()), Done);
     };
 
     presenter.comboTaskClick(3); // Flintscar: Hazardous checked by default

@@ -60,6 +60,18 @@ inline void writeGeneratedMap(const fs::path& path)
 
 inline const ShownBox Done{BoxKind::Information, "Done!"};
 
+// The boxes with each Done box cut to its first line, "Done!", for the tests
+// that look only at which boxes came; what a Done box says under it is tested
+// on its own.
+inline std::vector<ShownBox> doneCut(std::vector<ShownBox> boxes)
+{
+    for (ShownBox& box : boxes)
+        if (box.kind == BoxKind::Information && box.text.rfind("Done!\r\r", 0) == 0)
+            box.text = "Done!";
+    return boxes;
+}
+inline ShownBox doneCut(const ShownBox& box) { return doneCut(std::vector<ShownBox>{box})[0]; }
+
 class WindowStartTest : public ::testing::Test {
 protected:
     void SetUp() override

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "colour_vision.h"
-#include "render/map_comparison.h"
+#include "render/change_colours.h"
 #include "render/picture_plan.h"
 #include "render_fixture.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "render/hex_geometry.h"
-#include "render/map_comparison.h"
+#include "render/change_colours.h"
 #include "render/picture.h"
 #include "render_fixture.h"
 

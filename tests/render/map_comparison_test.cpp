@@ -8,11 +8,15 @@
 #include <string>
 
 #include "hexgrid/random_source.h"
-#include "render/map_comparison.h"
+#include "changes/map_comparison.h"
 #include "render_fixture.h"
 
 namespace rutmire::render {
 namespace {
+
+// The comparison is the changes library's; these tests build their maps with
+// the pictures' fixture.
+using namespace rutmire::changes;
 
 using testing::generatedDraft;
 using testing::MapDraft;

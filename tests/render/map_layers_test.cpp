@@ -14,11 +14,15 @@
 
 #include "mapfile/container.h"
 #include "platform/files.h"
-#include "render/map_layers.h"
+#include "changes/map_layers.h"
 #include "render_fixture.h"
 
 namespace rutmire::render {
 namespace {
+
+// The comparison is the changes library's; these tests build their maps with
+// the pictures' fixture.
+using namespace rutmire::changes;
 
 using testing::asString;
 using testing::TempFolder;

@@ -18,7 +18,7 @@
 #include "mapfile/image_code.h"
 #include "mapgen/map_generator.h"
 #include "render/hex_look.h"
-#include "render/map_layers.h"
+#include "changes/map_layers.h"
 #include "support/temp_folder.h"
 
 namespace rutmire::render {

@@ -222,5 +222,21 @@ TEST(TaskOptionTable, ListItemsAreFoundByTheirCommandLineNames)
     }
 }
 
+// A run's Chance is known only for the tasks that show the slider, so that
+// "Chance 0" is never said of a run that has none.
+TEST(ChanceOfRun, IsTheChanceOfTheTasksThatShowIt)
+{
+    tasks::TaskOptions options;
+    options.chance = 0;
+    const std::set<TaskKind> withoutChance{TaskKind::Cragheaver};
+    for (const TaskKind kind : tasks::AllTaskKinds) {
+        SCOPED_TRACE(std::string(tasks::taskName(kind)));
+        EXPECT_EQ(chanceOfRun(kind, options), withoutChance.count(kind) ? std::nullopt : std::optional<int>(0));
+        options.chance = 37;
+        EXPECT_EQ(chanceOfRun(kind, options), withoutChance.count(kind) ? std::nullopt : std::optional<int>(37));
+        options.chance = 0;
+    }
+}
+
 } // namespace
 } // namespace rutmire::run

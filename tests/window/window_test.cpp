@@ -411,7 +411,7 @@ TEST_F(WindowTest, ARunTakesWhatTheWidgetsHoldAndAsksThroughTheDialogs)
     m_dialogs.shown.clear();
     m_dialogs.yesNo = {true};
     clickProcess();
-    EXPECT_EQ(m_dialogs.shown, (std::vector<ShownBox>{question, Done}));
+    EXPECT_EQ(doneCut(m_dialogs.shown), (std::vector<ShownBox>{question, Done}));
     EXPECT_EQ(QApplication::focusWidget(), remove);
     const std::string title = readBytes(m_root / "pzmap999.cmt");
     ASSERT_EQ(title.size(), 200u);
@@ -482,7 +482,7 @@ TEST_F(WindowTest, RunIgnoresProcessTaskChangesAndExitUntilItEnds)
     EXPECT_TRUE(waitCursor);
     EXPECT_TRUE(visibleAfterExit);
     // One run, of the task and options it started with; then the window closed.
-    EXPECT_EQ(m_dialogs.shown, std::vector<ShownBox>{Done});
+    EXPECT_EQ(doneCut(m_dialogs.shown), std::vector<ShownBox>{Done});
     EXPECT_EQ(window.selectedTask(), tasks::TaskKind::Axlebreaker);
     EXPECT_EQ(tasksList->currentIndex(), 0);
     EXPECT_FALSE(window.isVisible());

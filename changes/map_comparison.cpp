@@ -4,7 +4,7 @@
 
 #include "mapfile/page_sets.h"
 
-namespace rutmire::render {
+namespace rutmire::changes {
 
 namespace {
 
@@ -118,40 +118,31 @@ ChangeSet hexChanges(const MapLayers& before, const MapLayers& after, hexgrid::H
     return set != 0 ? set : changeBit(Change::OtherBytes);
 }
 
-struct ChangeStyle {
-    std::string_view name;
-    Rgb colour;
-};
-// One row per kind, in the order of Change. The colours of kinds a run makes
-// together or that undo each other stand apart, and each stands out on the
-// faded map, also as seen with the common forms of colour blindness
-// (tests/render/colour_vision_test.cpp).
-// name                  colour
-constexpr std::array<ChangeStyle, ChangeKinds> ChangeStyles{{
-    {"impassable added",   {211, 28, 16}},
-    {"walls added",        {98, 40, 164}},
-    {"lost road",          {239, 88, 8}},
-    {"trees added",        {16, 106, 48}},
-    {"trees removed",      {238, 226, 0}},
-    {"gained mud",         {74, 47, 40}},
-    {"lost mud",           {44, 220, 227}},
-    {"rough added",        {84, 68, 132}},
-    {"trail added",        {4, 86, 92}},
-    {"water removed",      {48, 36, 152}},
-    {"smoke up",           {90, 86, 98}},
-    {"smoke down",         {130, 172, 255}},
-    {"trees retyped",      {170, 162, 72}},
-    {"tree density",       {136, 108, 231}},
-    {"image changed",      {235, 24, 183}},
-    {"raised",             {232, 28, 92}},
-    {"lowered",            {52, 116, 196}},
-    {"other bytes",        {128, 128, 128}},
+// One name per kind, in the order of Change.
+constexpr std::array<std::string_view, ChangeKinds> ChangeNames{{
+    "impassable added",
+    "walls added",
+    "lost road",
+    "trees added",
+    "trees removed",
+    "gained mud",
+    "lost mud",
+    "rough added",
+    "trail added",
+    "water removed",
+    "smoke up",
+    "smoke down",
+    "trees retyped",
+    "tree density",
+    "image changed",
+    "raised",
+    "lowered",
+    "other bytes",
 }};
 
 } // namespace
 
-std::string_view changeName(Change change) { return ChangeStyles[static_cast<size_t>(change)].name; }
-Rgb changeColour(Change change) { return ChangeStyles[static_cast<size_t>(change)].colour; }
+std::string_view changeName(Change change) { return ChangeNames[static_cast<size_t>(change)]; }
 
 MapComparison compareMaps(const MapLayers& before, const MapLayers& after)
 {
@@ -189,4 +180,4 @@ std::string describeComparison(const MapComparison& comparison)
     return text;
 }
 
-} // namespace rutmire::render
+} // namespace rutmire::changes

@@ -9,7 +9,7 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 
-namespace rutmire::render {
+namespace rutmire::changes {
 
 namespace {
 
@@ -99,4 +99,4 @@ MapLayers ReadMapLayers(const std::filesystem::path& file)
     }
 }
 
-} // namespace rutmire::render
+} // namespace rutmire::changes

@@ -1,4 +1,4 @@
-// One map's per-hex sections, decoded for drawing and comparing: the image
+// One map's per-hex sections, decoded for comparing and drawing: the image
 // layers (section types 2 to 7), the attribute records (8), the image lists
 // (28) and the hex codes (29). Nothing here is ever written back.
 #pragma once
@@ -15,7 +15,7 @@
 #include "mapfile/image_code.h"
 #include "mapfile/section_types.h"
 
-namespace rutmire::render {
+namespace rutmire::changes {
 
 // The per-hex section types, in the order they are compared.
 inline constexpr std::array<int32_t, 9> PerHexSectionTypes{2, 3, 4, 5, 6, 7, 8, 28, 29};
@@ -65,4 +65,4 @@ MapLayers ReadMapLayers(std::istream& in);
 // a regular file is read; a folder, a pipe or a device is refused at once.
 MapLayers ReadMapLayers(const std::filesystem::path& file);
 
-} // namespace rutmire::render
+} // namespace rutmire::changes

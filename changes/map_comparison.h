@@ -10,10 +10,9 @@
 #include <vector>
 
 #include "hexgrid/grid.h"
-#include "hex_look.h"
 #include "map_layers.h"
 
-namespace rutmire::render {
+namespace rutmire::changes {
 
 // In the order a hex's mark is chosen: a hex with several changes is marked
 // by the first of them. Changes a designer looks for come first; raising,
@@ -40,17 +39,8 @@ enum class Change : uint8_t {
 };
 constexpr int ChangeKinds = 18;
 
-// Raising, lowering and other bytes are drawn as a tint over the map rather
-// than in their own colour, so that a map raised all over still shows its
-// ground under the marks of the other changes.
-constexpr bool isTintChange(Change change)
-{
-    return change == Change::Raised || change == Change::Lowered || change == Change::OtherBytes;
-}
-
 // "gained mud", "lost road", "smoke up", ...
 std::string_view changeName(Change change);
-Rgb changeColour(Change change);
 
 using ChangeSet = uint32_t; // bit k: Change k
 constexpr ChangeSet changeBit(Change change) { return ChangeSet{1} << static_cast<int>(change); }
@@ -76,4 +66,4 @@ MapComparison compareMaps(const MapLayers& before, const MapLayers& after);
 // kind found, "  gained mud: 400 (398 marked)".
 std::string describeComparison(const MapComparison& comparison);
 
-} // namespace rutmire::render
+} // namespace rutmire::changes
