@@ -3,6 +3,7 @@
 // does, values outside a range are refused, and the help says what it said.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <memory>
 #include <optional>
 #include <string>
@@ -100,6 +101,44 @@ TEST(TaskOptionFlags, AnOptionTheTaskDoesNotShowIsNamed)
                           lowerName(kind) + " has no option --" + std::string(d.commandLineName));
             }
         }
+    }
+}
+
+// A list's names in any letter case, as task names are taken.
+TEST(TaskOptionFlags, ListNamesTakeAnyLetterCase)
+{
+    const auto recased = [](std::string_view name, int (*change)(int)) {
+        std::string text(name);
+        for (char& c : text)
+            c = static_cast<char>(change(static_cast<unsigned char>(c)));
+        return text;
+    };
+    struct Case {
+        TaskKind task;
+        std::string flag;
+        std::string given;
+        int position;
+    };
+    std::vector<Case> cases{
+        {TaskKind::Hazemaker, "--wind", "nw", 1},
+        {TaskKind::Hazemaker, "--wind", "Nw", 1},
+        {TaskKind::Hazemaker, "--wind", "se", 4},
+        {TaskKind::Sylvanwright, "--prefer", "DONT-CARE", 2},
+        {TaskKind::Sylvanwright, "--prefer", "Deciduous", 1},
+    };
+    // And every name of every list in upper and in lower case.
+    for (const OptionDescription& d : run::taskOptionTable())
+        if (d.kind == OptionKind::List)
+            for (size_t i = 0; i < d.itemNames.size(); ++i)
+                for (int (*change)(int) : {::toupper, ::tolower})
+                    cases.push_back({d.uses[0].task, "--" + std::string(d.commandLineName),
+                                     recased(d.itemNames[i], change), static_cast<int>(i)});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flag + " " + c.given);
+        const Parsed p = parsed({c.flag, c.given});
+        tasks::TaskOptions options = run::defaultTaskOptions(c.task);
+        ASSERT_EQ(p.flags->applyTo(c.task, options), std::nullopt);
+        EXPECT_EQ(c.flag == "--wind" ? options.wind : options.prefer, c.position);
     }
 }
 
