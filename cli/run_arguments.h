@@ -27,6 +27,7 @@ struct RunArguments {
     bool json = false;
     TaskOptionFlags taskOptions;
 
+    CLI::Option* taskOption = nullptr;
     CLI::Option* outputDirOption = nullptr;
     CLI::Option* pictureOption = nullptr; // null in a build without pictures
     CLI::Option* titleOption = nullptr;
