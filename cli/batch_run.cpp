@@ -42,9 +42,8 @@ size_t lineWidth(const std::ostream& out)
 // Columns of UTF-8 text, one a character (names are rarely wider).
 size_t columnsOf(std::string_view text)
 {
-    return static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    }));
+    return static_cast<size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 // The byte where the character `column` characters into `text` starts.
@@ -242,8 +241,8 @@ int runBatch(const RunArguments& args, const RunPlan& plan, std::ostream& out, s
                                  (total == 1 ? " map" : " maps") + " into ";
         const std::string tail = ", seed " + std::to_string(plan.seed);
         const size_t fixed = columnsOf(head) + columnsOf(tail);
-        out << head << elidedInTheMiddle(args.outputDir, std::max<size_t>(16, width > fixed ? width - fixed : 0)) << tail
-            << "\n";
+        out << head << elidedInTheMiddle(args.outputDir, std::max<size_t>(16, width > fixed ? width - fixed : 0))
+            << tail << "\n";
     }
     ProgressBar bar(out, isTerminal(out), total);
     bar.draw(0);

@@ -147,9 +147,8 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     // The first word that is not an option is the verb. CLI11 alone would
     // say only that a subcommand is required.
     const auto verb = std::find_if(args.begin(), args.end(), [](const std::string& a) { return !a.starts_with('-'); });
-    if (verb != args.end() && !std::any_of(std::begin(commands), std::end(commands), [&](const Command& c) {
-            return c.subcommand->check_name(*verb);
-        })) {
+    if (verb != args.end() && !std::any_of(std::begin(commands), std::end(commands),
+                                           [&](const Command& c) { return c.subcommand->check_name(*verb); })) {
         err << "rutmire-cli: unknown command '" << *verb << "'\n\n" << app.help();
         return finished(ExitUsage, out, err);
     }

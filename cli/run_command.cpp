@@ -73,10 +73,7 @@ int execute(const RunArguments& args, std::ostream& out, std::ostream& err)
 // that is on.
 class RunHelp : public CLI::Formatter {
 public:
-    explicit RunHelp(std::shared_ptr<const RunArguments> args)
-        : m_args(std::move(args))
-    {
-    }
+    explicit RunHelp(std::shared_ptr<const RunArguments> args) : m_args(std::move(args)) {}
 
     std::string make_description(const CLI::App* app) const override
     {
@@ -141,9 +138,10 @@ Command addRunCommand(CLI::App& app)
     auto args = std::make_shared<RunArguments>();
     CLI::App* run = app.add_subcommand("run", "Run one terrain task over a map and write a new map");
     run->formatter(std::make_shared<RunHelp>(args));
-    args->taskOption = run->add_option("task", args->task, "axlebreaker, cragheaver, daubster, flintscar, hazemaker, morassifier or "
-                                        "sylvanwright (any letter case)")
-        ->required();
+    args->taskOption = run->add_option("task", args->task,
+                                       "axlebreaker, cragheaver, daubster, flintscar, hazemaker, morassifier or "
+                                       "sylvanwright (any letter case)")
+                           ->required();
     run->add_option("maps", args->maps,
                     "INPUT OUTPUT: the map to read (never written) and the map to write, with its title file "
                     "beside it; with --output-dir, the maps to read")

@@ -93,13 +93,15 @@ void TaskOptionFlags::addTo(CLI::App& command)
             flag.option = command.add_flag(name + ",!--no-" + std::string(d.commandLineName), flag.on, help);
             break;
         case OptionKind::Slider:
-            flag.option = command.add_option(name, flag.number, help)
-                              ->transform(decimalIn(static_cast<uint64_t>(d.minimum), static_cast<uint64_t>(d.maximum)));
+            flag.option =
+                command.add_option(name, flag.number, help)
+                    ->transform(decimalIn(static_cast<uint64_t>(d.minimum), static_cast<uint64_t>(d.maximum)));
             break;
         case OptionKind::List: {
             const std::vector<std::string> names(d.itemNames.begin(), d.itemNames.end());
-            flag.option = command.add_option(name, flag.text, help)
-                              ->check(d.namesIgnoreCase ? CLI::IsMember(names, CLI::ignore_case) : CLI::IsMember(names));
+            flag.option =
+                command.add_option(name, flag.text, help)
+                    ->check(d.namesIgnoreCase ? CLI::IsMember(names, CLI::ignore_case) : CLI::IsMember(names));
             break;
         }
         }

@@ -343,7 +343,8 @@ TEST_F(Batch, LinesFitEightyColumnsWithLongNames)
     }
     EXPECT_EQ(batch("daubster", std::string(70, 'o'), inputs, {"--seed", "3"}), ExitFailed);
     const auto columns = [](const std::string& line) {
-        return std::count_if(line.begin(), line.end(), [](char ch) { return (static_cast<unsigned char>(ch) & 0xC0) != 0x80; });
+        return std::count_if(line.begin(), line.end(),
+                             [](char ch) { return (static_cast<unsigned char>(ch) & 0xC0) != 0x80; });
     };
     for (const std::string& line : printedLines(out.str())) {
         SCOPED_TRACE(line);
@@ -358,7 +359,10 @@ TEST_F(Batch, LinesFitEightyColumnsWithLongNames)
         SCOPED_TRACE(record);
         const std::string& name = cases[i].name;
         EXPECT_EQ(record.find(deep.string()), std::string::npos) << "no folder";
-        EXPECT_EQ(record.rfind(std::string("[") + std::to_string(i + 1) + "/5] " + (cases[i].damaged ? "failed  " : "done    "), 0), 0u);
+        EXPECT_EQ(record.rfind(std::string("[") + std::to_string(i + 1) + "/5] " +
+                                   (cases[i].damaged ? "failed  " : "done    "),
+                               0),
+                  0u);
         // The name's start and end, the seed in full, and what changed.
         EXPECT_NE(record.find(name.substr(0, 5)), std::string::npos);
         EXPECT_NE(record.find(name.substr(name.size() - 5) + "  seed "), std::string::npos);

@@ -111,7 +111,7 @@ TEST(Conventions, EachTasksHelpShowsItsDescriptionOptionsAndDefaults)
     using tasks::TaskKind;
     struct Case {
         TaskKind task;
-        std::string name; // as given, any letter case
+        std::string name;                                       // as given, any letter case
         std::vector<std::pair<std::string, std::string>> shown; // flag, its help
         std::vector<std::string> absent;
     };
@@ -135,7 +135,9 @@ TEST(Conventions, EachTasksHelpShowsItsDescriptionOptionsAndDefaults)
          {"mud", "density", "extra"}},
         {TaskKind::Flintscar,
          "flintscar",
-         {{"hazardous", "Hazardous [default: on]"}, {"impassable", "Impassable [default: on]"}, {"chance", "[default: 50]"}},
+         {{"hazardous", "Hazardous [default: on]"},
+          {"impassable", "Impassable [default: on]"},
+          {"chance", "[default: 50]"}},
          {"strict", "grouping", "add"}},
         {TaskKind::Hazemaker,
          "hazemaker",
