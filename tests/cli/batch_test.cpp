@@ -99,7 +99,16 @@ TEST_F(Batch, TwoHundredMapsRunAndADamagedOneAmongThemIsReported)
 
     const std::vector<std::string> lines = linesOf(out.str());
     ASSERT_EQ(lines.size(), 202u) << out.str();
-    EXPECT_EQ(lines.front(), "Daubster: 200 maps into " + file("out") + ", seed 42");
+    // The folder in full where it fits 80 columns (a temporary folder can
+    // be longer, under Wine), elided in the middle where not.
+    const std::string header = "Daubster: 200 maps into " + file("out") + ", seed 42";
+    if (header.size() <= 80) {
+        EXPECT_EQ(lines.front(), header);
+    } else {
+        EXPECT_TRUE(lines.front().starts_with("Daubster: 200 maps into ")) << lines.front();
+        EXPECT_TRUE(lines.front().ends_with("out, seed 42")) << lines.front();
+        EXPECT_EQ(lines.front().size(), 80u) << lines.front();
+    }
     EXPECT_EQ(lines.back(), "199 done, 1 failed: map057.dat");
     EXPECT_EQ(out.str().find('\r'), std::string::npos) << "no progress bar when the output is not a terminal";
     std::set<std::string> seeds;
@@ -289,11 +298,15 @@ TEST_F(Batch, TwoMapsNeverWriteOneFile)
             // The file's name, or the name as given where it has none.
             const std::string name = std::filesystem::path(c.inputs[i]).filename().string();
             const std::string shown = name.empty() ? c.inputs[i] : name;
-            if (c.says[i].empty()) {
-                EXPECT_NE(line.find("done    " + shown + "  seed "), std::string::npos) << line;
-            } else {
+            // A long name (a folder's, as given, under Wine) by its start and
+            // its end, elided in the middle.
+            const bool whole = shown.size() <= 30;
+            const std::string status = c.says[i].empty() ? "done    " : "failed  ";
+            EXPECT_NE(line.find(status + (whole ? shown : shown.substr(0, 6))), std::string::npos) << line;
+            EXPECT_NE(line.find((whole ? shown : shown.substr(shown.size() - 6)) + "  seed "), std::string::npos)
+                << line;
+            if (!c.says[i].empty()) {
                 failedNames.push_back(shown);
-                EXPECT_NE(line.find("failed  " + shown + "  seed "), std::string::npos) << line;
                 EXPECT_EQ(line.find(c.says[i]), std::string::npos) << "said once, on stderr: " << line;
                 EXPECT_NE(errors.find("run: " + c.inputs[i] + ": "), std::string::npos) << errors;
                 EXPECT_NE(errors.find(c.says[i]), std::string::npos) << errors;
