@@ -1,5 +1,6 @@
 #include "batch_run.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -7,6 +8,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "cli.h"
 #include "command.h"
@@ -25,6 +28,119 @@ namespace {
 // The bar only where a designer watches: on the process's own output, when
 // that is a terminal.
 bool isTerminal(const std::ostream& out) { return &out == &std::cout && platform::standardOutputIsTerminal(); }
+
+// The width the batch's lines fit in: the terminal's, or 80 columns where
+// the output goes to a file or a pipe (or the terminal does not tell).
+size_t lineWidth(const std::ostream& out)
+{
+    constexpr size_t Default = 80;
+    if (!isTerminal(out))
+        return Default;
+    return static_cast<size_t>(platform::terminalColumns().value_or(static_cast<int>(Default)));
+}
+
+// Columns of UTF-8 text, one a character (names are rarely wider).
+size_t columnsOf(std::string_view text)
+{
+    return static_cast<size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+// The byte where the character `column` characters into `text` starts.
+size_t byteAtColumn(std::string_view text, size_t column)
+{
+    size_t at = 0;
+    for (size_t seen = 0; at < text.size(); ++at)
+        if ((static_cast<unsigned char>(text[at]) & 0xC0) != 0x80 && seen++ == column)
+            break;
+    return at;
+}
+
+// `text` in at most `columns` columns: its start and its end, where a name
+// tells itself apart ("pzmap-normandy-...-v2.dat"), with "..." between.
+std::string elidedInTheMiddle(std::string_view text, size_t columns)
+{
+    const size_t length = columnsOf(text);
+    if (length <= columns)
+        return std::string(text);
+    if (columns <= 3)
+        return std::string(columns, '.');
+    const size_t tail = (columns - 3) / 2;
+    const size_t head = columns - 3 - tail;
+    return std::string(text.substr(0, byteAtColumn(text, head))) + "..." +
+           std::string(text.substr(byteAtColumn(text, length - tail)));
+}
+
+// `text` cut to `columns` columns, "..." at its end where cut.
+std::string cutToWidth(std::string_view text, size_t columns)
+{
+    if (columnsOf(text) <= columns)
+        return std::string(text);
+    if (columns <= 3)
+        return std::string(columns, '.');
+    return std::string(text.substr(0, byteAtColumn(text, columns - 3))) + "...";
+}
+
+// `text` in lines of at most `columns` columns, broken at its spaces; a word
+// wider than a line is cut.
+std::vector<std::string> wrapped(std::string_view text, size_t columns)
+{
+    std::vector<std::string> lines;
+    std::string line;
+    for (size_t at = 0; at <= text.size();) {
+        const size_t space = std::min(text.find(' ', at), text.size());
+        const std::string_view word = text.substr(at, space - at);
+        if (!line.empty() && columnsOf(line) + 1 + columnsOf(word) > columns) {
+            lines.push_back(line);
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + cutToWidth(word, columns);
+        at = space + 1;
+    }
+    if (!line.empty())
+        lines.push_back(line);
+    return lines;
+}
+
+// One map's line: "[ 3/20] done    pzmap003.dat  seed 42  changed ...",
+// within `width`. The name gives way first, in its middle, down to a few
+// columns; what follows the seed then goes on lines of its own, indented
+// under the name, so that none of it is lost.
+std::string batchLine(const std::string& lead, const std::string& name, const std::string& seed,
+                      const std::string& rest, size_t width)
+{
+    constexpr size_t FewestNameColumns = 16;
+    const size_t fixed = columnsOf(lead) + columnsOf(seed);
+    const size_t restColumns = rest.empty() ? 0 : 2 + columnsOf(rest);
+    const size_t nameRoom = width > fixed + restColumns ? width - fixed - restColumns : 0;
+    if (columnsOf(name) <= nameRoom || nameRoom >= FewestNameColumns)
+        return lead + elidedInTheMiddle(name, nameRoom) + seed + (rest.empty() ? "" : "  " + rest);
+    std::string line =
+        lead + elidedInTheMiddle(name, std::max(FewestNameColumns, width > fixed ? width - fixed : 0)) + seed;
+    const std::string indent(columnsOf(lead), ' ');
+    for (const std::string& part : wrapped(rest, width > indent.size() + 16 ? width - indent.size() : 16))
+        line += "\n" + indent + part;
+    return line;
+}
+
+// The closing line, naming the failed maps as far as the width allows,
+// each name in at most 24 columns: "197 done, 3 failed: a.dat, b.dat and 1
+// more". Each failed map's line says which it is in full.
+std::string closingLine(size_t done, const std::vector<std::string>& failedNames, size_t width)
+{
+    constexpr size_t NameColumns = 24;
+    std::string line = std::to_string(done) + " done, " + std::to_string(failedNames.size()) + " failed";
+    for (size_t i = 0; i < failedNames.size(); ++i) {
+        const std::string next = line + (i == 0 ? ": " : ", ") + elidedInTheMiddle(failedNames[i], NameColumns);
+        const size_t after = failedNames.size() - i - 1;
+        const std::string more = after == 0 ? "" : " and " + std::to_string(after) + " more";
+        // The first name always, as the line has room for it at 80 columns.
+        if (i > 0 && columnsOf(next + more) > width)
+            return line + " and " + std::to_string(failedNames.size() - i) + " more";
+        line = next;
+    }
+    return line;
+}
 
 // A bar of `width` cells, "[#####.....]  17/200", redrawn in place.
 class ProgressBar {
@@ -119,9 +235,15 @@ int runBatch(const RunArguments& args, const RunPlan& plan, std::ostream& out, s
     }
 
     const size_t total = args.maps.size();
-    if (!args.json)
-        out << tasks::taskName(plan.kind) << ": " << total << (total == 1 ? " map" : " maps") << " into "
-            << args.outputDir << ", seed " << plan.seed << "\n";
+    const size_t width = lineWidth(out);
+    if (!args.json) {
+        const std::string head = std::string(tasks::taskName(plan.kind)) + ": " + std::to_string(total) +
+                                 (total == 1 ? " map" : " maps") + " into ";
+        const std::string tail = ", seed " + std::to_string(plan.seed);
+        const size_t fixed = columnsOf(head) + columnsOf(tail);
+        out << head << elidedInTheMiddle(args.outputDir, std::max<size_t>(16, width > fixed ? width - fixed : 0))
+            << tail << "\n";
+    }
     ProgressBar bar(out, isTerminal(out), total);
     bar.draw(0);
     run::RunCallbacks callbacks;
@@ -132,7 +254,7 @@ int runBatch(const RunArguments& args, const RunPlan& plan, std::ostream& out, s
     auto workspace = std::make_unique<run::Workspace>();
     BatchNames names;
     const int numberWidth = static_cast<int>(std::to_string(total).size());
-    size_t failed = 0;
+    std::vector<std::string> failedNames;
     for (size_t i = 0; i < total; ++i) {
         const std::string& input = args.maps[i];
         const std::filesystem::path name = platform::pathFromUtf8(input).filename();
@@ -154,6 +276,8 @@ int runBatch(const RunArguments& args, const RunPlan& plan, std::ostream& out, s
             }
         }
         std::vector<std::string> notes = allNotes(prepared.notes, result);
+        // A name without a file name ("maps/") shows as given.
+        const std::string shownName = name.empty() ? input : platform::utf8FromPath(name);
         const bool done = result.status == run::RunStatus::Done;
         std::optional<changes::ChangeSummary> summary;
         if (done)
@@ -164,29 +288,29 @@ int runBatch(const RunArguments& args, const RunPlan& plan, std::ostream& out, s
             reported.message = done ? "" : failureMessage(request, result);
             printJson(out, plan.kind, request, reported, notes, nullptr, summary ? &*summary : nullptr);
         } else {
+            // The file's name: the folder it came from is the designer's
+            // own, and the output's is named above.
             char number[32];
             std::snprintf(number, sizeof number, "[%*zu/%zu] ", numberWidth, i + 1, total);
-            out << number << (done ? "done    " : "failed  ") << input;
-            if (done)
-                out << " -> " << request.outputName.text();
-            out << "  seed " << *request.seed << "  ";
-            if (done)
-                out << (summary ? summary->shortForm() : "not compared") << "\n";
-            else
-                out << failureMessage(request, result) << "\n";
+            out << batchLine(std::string(number) + (done ? "done    " : "failed  "), shownName,
+                             "  seed " + std::to_string(*request.seed),
+                             done ? (summary ? summary->shortForm() : "not compared") : "", width)
+                << "\n";
         }
         for (const std::string& note : notes)
             err << "note: " << input << ": " << note << "\n";
+        // Why a map failed, once and in full, with its name as given; its
+        // line above says only that it did, and fits the width.
         if (!done) {
-            ++failed;
+            failedNames.push_back(shownName);
             err << "run: " << input << ": " << failureMessage(request, result) << "\n";
         }
         bar.draw(i + 1);
     }
     bar.clear();
     if (!args.json)
-        out << total - failed << " done, " << failed << " failed\n";
-    return failed == 0 ? ExitDone : ExitFailed;
+        out << closingLine(total - failedNames.size(), failedNames, width) << "\n";
+    return failedNames.empty() ? ExitDone : ExitFailed;
 }
 
 } // namespace rutmire::cli

@@ -133,6 +133,9 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     // Options start with '-' everywhere. Windows-style "/seed" options would
     // take an absolute name such as "/maps/pzmap001.dat" for an option.
     app.allow_windows_style_options(false);
+    app.set_version_flag("-V,--version", "rutmire-cli " RUTMIRE_VERSION, "Print the version and exit");
+    // The verbs' help in one text, for the manual page.
+    app.set_help_all_flag("--help-all", "Print the help of every command and exit");
     const Command commands[] = {
         addInspectCommand(app),
         addRunCommand(app),
@@ -140,6 +143,15 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         addRenderCommand(app),
 #endif
     };
+
+    // The first word that is not an option is the verb. CLI11 alone would
+    // say only that a subcommand is required.
+    const auto verb = std::find_if(args.begin(), args.end(), [](const std::string& a) { return !a.starts_with('-'); });
+    if (verb != args.end() && !std::any_of(std::begin(commands), std::end(commands),
+                                           [&](const Command& c) { return c.subcommand->check_name(*verb); })) {
+        err << "rutmire-cli: unknown command '" << *verb << "'\n\n" << app.help();
+        return finished(ExitUsage, out, err);
+    }
 
     std::vector<const char*> argv{"rutmire-cli"};
     for (const std::string& arg : args)
@@ -149,6 +161,8 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     } catch (const CLI::CallForHelp& e) {
         return finished(app.exit(e, out, err), out, err);
     } catch (const CLI::CallForAllHelp& e) {
+        return finished(app.exit(e, out, err), out, err);
+    } catch (const CLI::CallForVersion& e) {
         return finished(app.exit(e, out, err), out, err);
     } catch (const CLI::ParseError& e) {
         app.exit(e, out, err);

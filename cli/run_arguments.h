@@ -28,6 +28,7 @@ struct RunArguments {
     bool sections = false; // the table of sections written, besides the summary
     TaskOptionFlags taskOptions;
 
+    CLI::Option* taskOption = nullptr;
     CLI::Option* outputDirOption = nullptr;
     CLI::Option* pictureOption = nullptr; // null in a build without pictures
     CLI::Option* titleOption = nullptr;

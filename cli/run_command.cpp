@@ -20,6 +20,7 @@
 #include "run_arguments.h"
 #include "single_run.h"
 #include "hexgrid/random_source.h"
+#include "run/task_descriptions.h"
 #include "run/task_options.h"
 #ifdef RUTMIRE_HAVE_RENDER
 #include "render/picture.h"
@@ -65,15 +66,82 @@ int execute(const RunArguments& args, std::ostream& out, std::ostream& err)
     return batch ? runBatch(args, plan, out, err) : runOneMap(args, plan, out, err);
 }
 
+// The verb's help. `run --help` shows every task option with each task's
+// default; `run TASK --help` the task's description and its own options
+// only, with their defaults for it. The flags' negations show without
+// CLI11's "--no-mud{false}", which reads as "off by default" for a check box
+// that is on.
+class RunHelp : public CLI::Formatter {
+public:
+    explicit RunHelp(std::shared_ptr<const RunArguments> args) : m_args(std::move(args)) {}
+
+    std::string make_description(const CLI::App* app) const override
+    {
+        const std::optional<TaskKind> kind = chosenTask();
+        if (!kind)
+            return CLI::Formatter::make_description(app);
+        std::string text = std::string(tasks::taskName(*kind)) + "\n\n";
+        for (const std::string_view line : run::taskDescription(*kind))
+            text += (line.empty() ? "" : "  " + std::string(line)) + "\n";
+        return text + "\n";
+    }
+
+    std::string make_option(const CLI::Option* opt, bool isPositional) const override
+    {
+        const std::optional<TaskKind> kind = chosenTask();
+        if (kind && m_args->taskOptions.owns(opt) && m_args->taskOptions.helpFor(opt, *kind).empty())
+            return {};
+        return CLI::Formatter::make_option(opt, isPositional);
+    }
+
+    std::string make_option_name(const CLI::Option* opt, bool isPositional) const override
+    {
+        std::string name = CLI::Formatter::make_option_name(opt, isPositional);
+        for (size_t open = name.find('{'); open != std::string::npos; open = name.find('{', open))
+            name.erase(open, name.find('}', open) + 1 - open);
+        return name;
+    }
+
+    std::string make_option_desc(const CLI::Option* opt) const override
+    {
+        const std::optional<TaskKind> kind = chosenTask();
+        if (kind && m_args->taskOptions.owns(opt))
+            return m_args->taskOptions.helpFor(opt, *kind);
+        return CLI::Formatter::make_option_desc(opt);
+    }
+
+    std::string make_footer(const CLI::App* app) const override
+    {
+        const std::string footer = CLI::Formatter::make_footer(app);
+        if (chosenTask())
+            return footer;
+        return footer + "\nIn brackets: each task's default for the option. rutmire-cli run TASK --help shows "
+                        "the task's description and its options alone.\n";
+    }
+
+private:
+    // The task named before --help, if it is one.
+    std::optional<TaskKind> chosenTask() const
+    {
+        if (!m_args->taskOption || m_args->taskOption->results().empty())
+            return std::nullopt;
+        return tasks::taskFromName(m_args->taskOption->results().front());
+    }
+
+    std::shared_ptr<const RunArguments> m_args;
+};
+
 } // namespace
 
 Command addRunCommand(CLI::App& app)
 {
     auto args = std::make_shared<RunArguments>();
     CLI::App* run = app.add_subcommand("run", "Run one terrain task over a map and write a new map");
-    run->add_option("task", args->task, "axlebreaker, cragheaver, daubster, flintscar, hazemaker, morassifier or "
-                                        "sylvanwright (any letter case)")
-        ->required();
+    run->formatter(std::make_shared<RunHelp>(args));
+    args->taskOption = run->add_option("task", args->task,
+                                       "axlebreaker, cragheaver, daubster, flintscar, hazemaker, morassifier or "
+                                       "sylvanwright (any letter case)")
+                           ->required();
     run->add_option("maps", args->maps,
                     "INPUT OUTPUT: the map to read (never written) and the map to write, with its title file "
                     "beside it; with --output-dir, the maps to read")

@@ -1,6 +1,7 @@
 // The task options on the command line, made from the option table: a flag
-// for every name the table gives, with its range and help, and the values
-// given laid over the chosen task's defaults.
+// for every name the table gives, with its range and help (the window's
+// words and each task's default), and the values given laid over the chosen
+// task's defaults.
 #pragma once
 
 #include <deque>
@@ -25,6 +26,12 @@ public:
     // lists as --NAME VALUE, check boxes as --NAME and --no-NAME, one flag
     // for the check boxes of different tasks that share a name.
     void addTo(CLI::App& command);
+
+    // Whether `option` is one of these flags.
+    bool owns(const CLI::Option* option) const;
+    // The help of `option` for `kind` alone, "Add mud [default: on]"; empty
+    // when the task has no such option.
+    std::string helpFor(const CLI::Option* option, tasks::TaskKind kind) const;
 
     // The options given, over `options`. Returns the error message for an
     // option the task does not show, and `options` is then incomplete.

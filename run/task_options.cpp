@@ -94,6 +94,8 @@ constexpr std::array<OptionDescription, TaskOptionCount> Table{{
      .captionLabel = "lblWind",
      .items = mapfile::WindDirectionNames,
      .itemNames = mapfile::WindDirectionNames,
+     // "nw" as the task names and --prefer are taken, in any letter case.
+     .namesIgnoreCase = true,
      .commandLineName = "wind",
      .commandLineHelp = "Wind from:",
      .uses = {{{K::Hazemaker, 1, "Wind", 0}}}},

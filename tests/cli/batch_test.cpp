@@ -18,7 +18,27 @@ namespace {
 using testing::bytesOf;
 using testing::CliRunner;
 
+// Each map's record: its line, and the lines indented under it that carry
+// on what did not fit, joined as one line would have held them.
 std::vector<std::string> linesOf(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    bool continued = false;
+    for (std::string line; std::getline(in, line);) {
+        if (!lines.empty() && line.starts_with(' ')) {
+            lines.back() += (continued ? " " : "  ") + line.substr(line.find_first_not_of(' '));
+            continued = true;
+        } else {
+            lines.push_back(line);
+            continued = false;
+        }
+    }
+    return lines;
+}
+
+// The lines as printed, one a line.
+std::vector<std::string> printedLines(const std::string& text)
 {
     std::vector<std::string> lines;
     std::istringstream in(text);
@@ -78,10 +98,21 @@ TEST_F(Batch, TwoHundredMapsRunAndADamagedOneAmongThemIsReported)
     const std::vector<std::string> inputs = makeInputs(200, 57);
     EXPECT_EQ(batch("daubster", "out", inputs, {"--seed", "42"}), ExitFailed);
 
+    for (const std::string& printed : printedLines(out.str()))
+        EXPECT_LE(printed.size(), 80u) << printed;
     const std::vector<std::string> lines = linesOf(out.str());
     ASSERT_EQ(lines.size(), 202u) << out.str();
-    EXPECT_EQ(lines.front(), "Daubster: 200 maps into " + file("out") + ", seed 42");
-    EXPECT_EQ(lines.back(), "199 done, 1 failed");
+    // The folder in full where it fits 80 columns (a temporary folder can
+    // be longer, under Wine), elided in the middle where not.
+    const std::string header = "Daubster: 200 maps into " + file("out") + ", seed 42";
+    if (header.size() <= 80) {
+        EXPECT_EQ(lines.front(), header);
+    } else {
+        EXPECT_TRUE(lines.front().starts_with("Daubster: 200 maps into ")) << lines.front();
+        EXPECT_TRUE(lines.front().ends_with("out, seed 42")) << lines.front();
+        EXPECT_EQ(lines.front().size(), 80u) << lines.front();
+    }
+    EXPECT_EQ(lines.back(), "199 done, 1 failed: map057.dat");
     EXPECT_EQ(out.str().find('\r'), std::string::npos) << "no progress bar when the output is not a terminal";
     std::set<std::string> seeds;
     for (int i = 0; i < 200; ++i) {
@@ -92,29 +123,30 @@ TEST_F(Batch, TwoHundredMapsRunAndADamagedOneAmongThemIsReported)
         EXPECT_EQ(line.rfind(number, 0), 0u);
         seeds.insert(seedOf(line));
         const std::filesystem::path output = folder / "out" / std::filesystem::path(inputs[static_cast<size_t>(i)]).filename();
+        const std::string name = output.filename().string();
         if (i == 57) {
-            EXPECT_NE(line.find("failed  " + inputs[57]), std::string::npos);
-            EXPECT_NE(line.find("is damaged: section 3 at offset"), std::string::npos);
+            // Why, once: on stderr, below.
+            EXPECT_EQ(line, std::string(number) + "failed  " + name + "  seed " + seedOf(line));
             EXPECT_FALSE(std::filesystem::exists(output));
             EXPECT_FALSE(std::filesystem::exists(mapfile::TitleFileName(output.string())));
             continue;
         }
-        EXPECT_NE(line.find("done    " + inputs[static_cast<size_t>(i)] + " -> " + output.string()), std::string::npos);
+        EXPECT_NE(line.find("done    " + name + "  seed "), std::string::npos);
         // Daubster adds mud and nothing else, so every hex that differs
-        // gained mud.
+        // gained mud; the short form ends the map's entry.
         const changes::ChangeSummary summary =
             changes::summarizeFiles(inputs[static_cast<size_t>(i)], output, std::nullopt);
         ASSERT_GT(summary.hexesChanged, 0);
         EXPECT_EQ(summary.count(changes::Change::MudGained), summary.hexesChanged);
-        EXPECT_EQ(line.substr(line.size() - summary.shortForm().size()), summary.shortForm());
-        EXPECT_NE(line.find("hexes: gained mud " + std::to_string(summary.hexesChanged)), std::string::npos);
+        EXPECT_TRUE(line.ends_with(summary.shortForm())) << summary.shortForm();
         ASSERT_TRUE(std::filesystem::exists(output));
         EXPECT_NE(bytesOf(output), bytesOf(inputs[static_cast<size_t>(i)]));
         EXPECT_EQ(mapfile::ReadTitleFile(output), "Map " + std::to_string(i));
     }
     EXPECT_EQ(seeds.size(), 200u) << "every map has a seed of its own";
     const std::string errors = err.str();
-    EXPECT_NE(errors.find(inputs[57] + ": The input map"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("run: " + inputs[57] + ": The input map"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("is damaged: section 3 at offset"), std::string::npos) << errors;
     EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
 }
 
@@ -125,8 +157,7 @@ TEST_F(Batch, RepeatsExactlyAndEachMapRunsAloneWithItsSeed)
     const std::vector<std::string> lines = linesOf(out.str());
     ASSERT_EQ(lines.size(), 5u);
     ASSERT_EQ(batch("sylvanwright", "again", inputs, {"--seed", "5", "--add", "--remove"}), ExitDone);
-    EXPECT_EQ(linesOf(out.str())[2], lines[2].substr(0, lines[2].find(" -> ")) + " -> " + (folder / "again" / "map001.dat").string() +
-                                         lines[2].substr(lines[2].find("  seed ")));
+    EXPECT_EQ(linesOf(out.str())[2], lines[2]);
     ASSERT_EQ(batch("sylvanwright", "other", inputs, {"--seed", "6", "--add", "--remove"}), ExitDone);
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
@@ -268,24 +299,139 @@ TEST_F(Batch, TwoMapsNeverWriteOneFile)
         const std::vector<std::string> lines = linesOf(out.str());
         const std::string errors = err.str();
         ASSERT_EQ(lines.size(), c.inputs.size() + 2) << out.str();
+        std::vector<std::string> failedNames;
         for (size_t i = 0; i < c.inputs.size(); ++i) {
             const std::string& line = lines[i + 1];
-            if (c.says[i].empty()) {
-                EXPECT_NE(line.find("done    " + c.inputs[i]), std::string::npos) << line;
-            } else {
-                EXPECT_NE(line.find("failed  " + c.inputs[i]), std::string::npos) << line;
-                EXPECT_NE(line.find(c.says[i]), std::string::npos) << line;
+            // The file's name, or the name as given where it has none.
+            const std::string name = std::filesystem::path(c.inputs[i]).filename().string();
+            const std::string shown = name.empty() ? c.inputs[i] : name;
+            // A long name (a folder's, as given, under Wine) by its start and
+            // its end, elided in the middle.
+            const bool whole = shown.size() <= 30;
+            const std::string status = c.says[i].empty() ? "done    " : "failed  ";
+            EXPECT_NE(line.find(status + (whole ? shown : shown.substr(0, 6))), std::string::npos) << line;
+            EXPECT_NE(line.find((whole ? shown : shown.substr(shown.size() - 6)) + "  seed "), std::string::npos)
+                << line;
+            if (!c.says[i].empty()) {
+                failedNames.push_back(shown);
+                EXPECT_EQ(line.find(c.says[i]), std::string::npos) << "said once, on stderr: " << line;
                 EXPECT_NE(errors.find("run: " + c.inputs[i] + ": "), std::string::npos) << errors;
                 EXPECT_NE(errors.find(c.says[i]), std::string::npos) << errors;
             }
         }
         EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), static_cast<std::ptrdiff_t>(refused)) << errors;
-        EXPECT_EQ(lines.back(), std::to_string(c.inputs.size() - refused) + " done, " + std::to_string(refused) +
-                                    " failed");
+        // The closing line names each failed map; a long name, elided.
+        EXPECT_EQ(lines.back().rfind(std::to_string(c.inputs.size() - refused) + " done, " + std::to_string(refused) +
+                                         " failed" + (refused == 0 ? "" : ": "),
+                                     0),
+                  0u)
+            << lines.back();
+        for (const std::string& name : failedNames)
+            EXPECT_NE(lines.back().find(name.size() <= 24 ? name : name.substr(name.size() - 10)), std::string::npos)
+                << lines.back();
     }
     // The first map's title file is the one written.
     EXPECT_TRUE(std::filesystem::exists(folder / "out" / "a.dat"));
     EXPECT_EQ(bytesOf(folder / "one" / "a.dat"), bytesOf(sample)) << "no input is ever written";
+}
+
+// Every line within 80 columns where the output is no terminal, however
+// long the names: each map by its file's name, elided in the middle.
+TEST_F(Batch, LinesFitEightyColumnsWithLongNames)
+{
+    const std::vector<std::string> made = makeInputs(2);
+    const std::filesystem::path deep = folder / std::string(60, 'f') / std::string(60, 'g');
+    std::filesystem::create_directories(deep);
+    struct Case {
+        std::string name;
+        bool damaged;
+    };
+    const std::vector<Case> cases{
+        {"short.dat", false},
+        {"normandy-" + std::string(100, 'n') + "-hedgerows-v2.dat", false},
+        {"bastogne-" + std::string(120, 'b') + "-winter.dat", true},
+        {"caen-" + std::string(40, 'c') + "-\xc3\xa9t\xc3\xa9.dat", false},
+        {"ardennes-" + std::string(90, 'a') + "-broken.dat", true},
+    };
+    std::vector<std::string> inputs;
+    for (const Case& c : cases) {
+        const std::filesystem::path path = deep / c.name;
+        std::filesystem::copy_file(made[inputs.size() % 2], path);
+        if (c.damaged)
+            std::filesystem::resize_file(path, 60000);
+        inputs.push_back(path.string());
+    }
+    EXPECT_EQ(batch("daubster", std::string(70, 'o'), inputs, {"--seed", "3"}), ExitFailed);
+    const auto columns = [](const std::string& line) {
+        return std::count_if(line.begin(), line.end(),
+                             [](char ch) { return (static_cast<unsigned char>(ch) & 0xC0) != 0x80; });
+    };
+    for (const std::string& line : printedLines(out.str())) {
+        SCOPED_TRACE(line);
+        EXPECT_LE(columns(line), 80);
+    }
+    const std::vector<std::string> records = linesOf(out.str());
+    ASSERT_EQ(records.size(), cases.size() + 2) << out.str();
+    EXPECT_NE(records.front().find("..."), std::string::npos) << "the long folder elided: " << records.front();
+    EXPECT_TRUE(records.front().ends_with(", seed 3")) << records.front();
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const std::string& record = records[i + 1];
+        SCOPED_TRACE(record);
+        const std::string& name = cases[i].name;
+        EXPECT_EQ(record.find(deep.string()), std::string::npos) << "no folder";
+        EXPECT_EQ(record.rfind(std::string("[") + std::to_string(i + 1) + "/5] " +
+                                   (cases[i].damaged ? "failed  " : "done    "),
+                               0),
+                  0u);
+        // The name's start and end, the seed in full, and what changed.
+        EXPECT_NE(record.find(name.substr(0, 5)), std::string::npos);
+        EXPECT_NE(record.find(name.substr(name.size() - 5) + "  seed "), std::string::npos);
+        const std::string seed = seedOf(record);
+        EXPECT_TRUE(!seed.empty() && seed.find_first_not_of("0123456789") == std::string::npos) << seed;
+        if (name.size() > 30) {
+            EXPECT_NE(record.find("..."), std::string::npos) << "elided";
+        }
+        if (!cases[i].damaged) {
+            EXPECT_NE(record.find(" hexes: gained mud "), std::string::npos);
+        }
+    }
+    // The failed maps, named at the end; why they failed, once, on stderr.
+    EXPECT_TRUE(records.back().starts_with("3 done, 2 failed: bastogne-")) << records.back();
+    EXPECT_NE(records.back().find("...winter.dat, ardennes-"), std::string::npos) << records.back();
+    EXPECT_TRUE(records.back().ends_with("...broken.dat")) << records.back();
+    const std::string errors = err.str();
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 2) << errors;
+    EXPECT_NE(errors.find("run: " + inputs[2] + ": "), std::string::npos) << errors;
+    EXPECT_NE(errors.find("run: " + inputs[4] + ": "), std::string::npos) << errors;
+}
+
+// The closing line names the failed maps, as many as fit, and counts the rest.
+TEST_F(Batch, TheClosingLineNamesTheFailedMaps)
+{
+    const std::vector<std::string> made = makeInputs(1);
+    std::vector<std::string> inputs{made[0]};
+    for (int i = 0; i < 6; ++i) {
+        inputs.push_back(file("broken-" + std::to_string(i) + ".dat"));
+        testing::writeBytes(inputs.back(), {1, 2, 3}, 3);
+    }
+    struct Case {
+        size_t maps;
+        std::string closing;
+    };
+    const Case cases[] = {
+        {1, "1 done, 0 failed"},
+        {2, "1 done, 1 failed: broken-0.dat"},
+        {4, "1 done, 3 failed: broken-0.dat, broken-1.dat, broken-2.dat"},
+        {7, "1 done, 6 failed: broken-0.dat, broken-1.dat, broken-2.dat and 3 more"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.maps);
+        std::filesystem::remove_all(folder / "out");
+        const std::vector<std::string> some(inputs.begin(), inputs.begin() + static_cast<std::ptrdiff_t>(c.maps));
+        EXPECT_EQ(batch("daubster", "out", some, {"--seed", "1"}), c.maps == 1 ? ExitDone : ExitFailed);
+        EXPECT_EQ(linesOf(out.str()).back(), c.closing);
+        EXPECT_LE(c.closing.size(), 80u);
+    }
 }
 
 TEST_F(Batch, UsageErrors)

@@ -1,8 +1,9 @@
 // The task options' flags as the option table makes them: every option a
 // task shows reaches its own member from the command line and nothing else
-// does, values outside a range are refused, and the help says what it said.
+// does, values outside a range are refused, and the help says what each does.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <memory>
 #include <optional>
 #include <string>
@@ -103,6 +104,44 @@ TEST(TaskOptionFlags, AnOptionTheTaskDoesNotShowIsNamed)
     }
 }
 
+// A list's names in any letter case, as task names are taken.
+TEST(TaskOptionFlags, ListNamesTakeAnyLetterCase)
+{
+    const auto recased = [](std::string_view name, int (*change)(int)) {
+        std::string text(name);
+        for (char& c : text)
+            c = static_cast<char>(change(static_cast<unsigned char>(c)));
+        return text;
+    };
+    struct Case {
+        TaskKind task;
+        std::string flag;
+        std::string given;
+        int position;
+    };
+    std::vector<Case> cases{
+        {TaskKind::Hazemaker, "--wind", "nw", 1},
+        {TaskKind::Hazemaker, "--wind", "Nw", 1},
+        {TaskKind::Hazemaker, "--wind", "se", 4},
+        {TaskKind::Sylvanwright, "--prefer", "DONT-CARE", 2},
+        {TaskKind::Sylvanwright, "--prefer", "Deciduous", 1},
+    };
+    // And every name of every list in upper and in lower case.
+    for (const OptionDescription& d : run::taskOptionTable())
+        if (d.kind == OptionKind::List)
+            for (size_t i = 0; i < d.itemNames.size(); ++i)
+                for (int (*change)(int) : {::toupper, ::tolower})
+                    cases.push_back({d.uses[0].task, "--" + std::string(d.commandLineName),
+                                     recased(d.itemNames[i], change), static_cast<int>(i)});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flag + " " + c.given);
+        const Parsed p = parsed({c.flag, c.given});
+        tasks::TaskOptions options = run::defaultTaskOptions(c.task);
+        ASSERT_EQ(p.flags->applyTo(c.task, options), std::nullopt);
+        EXPECT_EQ(c.flag == "--wind" ? options.wind : options.prefer, c.position);
+    }
+}
+
 TEST(TaskOptionFlags, ValuesOutsideARangeOrAListAreRefused)
 {
     for (const OptionDescription& d : run::taskOptionTable()) {
@@ -119,26 +158,29 @@ TEST(TaskOptionFlags, ValuesOutsideARangeOrAListAreRefused)
     }
 }
 
-// What --help says of the task options, in its order.
-TEST(TaskOptionFlags, TheHelpSaysWhatItAlwaysHas)
+// What --help says of the task options, in its order: what each does, in
+// the window's words, and each task's default.
+TEST(TaskOptionFlags, TheHelpSaysWhatEachDoesAndEachTasksDefault)
 {
     const std::vector<std::pair<std::string, std::string>> expected{
-        {"--chance", "Per cent of the eligible hexes (0..100)"},
-        {"--grouping", "1 many small patches .. 4 few large ones"},
-        {"--density", "Density (0..100)"},
-        {"--strict", "Disallow single hex groups"},
-        {"--wind", "Wind from: W, NW, NE, E, SE or SW"},
-        {"--prefer", "coniferous, deciduous or dont-care"},
-        {"--mud", "Check box of axlebreaker"},
-        {"--trail", "Check box of axlebreaker"},
-        {"--rough", "Check box of axlebreaker"},
-        {"--water", "Check box of cragheaver"},
-        {"--add", "Check box of daubster, hazemaker, sylvanwright"},
-        {"--remove", "Check box of daubster, hazemaker, sylvanwright"},
-        {"--hazardous", "Check box of flintscar, sylvanwright"},
-        {"--impassable", "Check box of flintscar, sylvanwright"},
-        {"--extra", "Check box of hazemaker"},
-        {"--change-density", "Check box of sylvanwright"},
+        {"--chance", "Per cent of the eligible hexes (0..100) [axlebreaker: 50, daubster: 15, flintscar: 50, "
+                     "hazemaker: 10, morassifier: 50, sylvanwright: 50]"},
+        {"--grouping", "1 many small patches .. 4 few large ones [axlebreaker: 4, daubster: 2, hazemaker: 4, "
+                       "sylvanwright: 4]"},
+        {"--density", "Density (0..100) [hazemaker: 25, sylvanwright: 25]"},
+        {"--strict", "Disallow single hex groups [axlebreaker: off, daubster: off, hazemaker: off, sylvanwright: off]"},
+        {"--wind", "Wind from: W, NW, NE, E, SE or SW [hazemaker: W]"},
+        {"--prefer", "Prefer: coniferous, deciduous or dont-care [sylvanwright: dont-care]"},
+        {"--mud", "Add mud [axlebreaker: on]"},
+        {"--trail", "Add trail [axlebreaker: on]"},
+        {"--rough", "Make neighbours \"invisible rough\" [axlebreaker: on]"},
+        {"--water", "Raise water [cragheaver: on]"},
+        {"--add", "Add mud [daubster: on]; Add smoke [hazemaker: on]; Add trees [sylvanwright: off]"},
+        {"--remove", "Remove mud [daubster: off]; Remove smoke [hazemaker: off]; Remove trees [sylvanwright: off]"},
+        {"--hazardous", "Hazardous [flintscar: on, sylvanwright: off]"},
+        {"--impassable", "Impassable [flintscar: on, sylvanwright: off]"},
+        {"--extra", "Extra smoke [hazemaker: off]"},
+        {"--change-density", "Change density [sylvanwright: off]"},
     };
     CLI::App app;
     TaskOptionFlags flags;
