@@ -169,7 +169,7 @@ std::string_view groundName(Ground ground)
     case Ground::Jungle: return "jungle ground";
     case Ground::RoughTheatre: return "rough theatre ground";
     case Ground::OtherGround: return "other ground";
-    case Ground::NoBaseImage: return "no base image";
+    case Ground::NoBaseImage: return "no ground image";
     }
     return "";
 }

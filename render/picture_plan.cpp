@@ -79,9 +79,11 @@ PicturePlan planComparison(const MapLayers& after, const MapComparison& comparis
         const int all = comparison.changeCounts[static_cast<size_t>(k)];
         if (all == 0)
             continue;
-        std::string text = counted(changeName(Change(k)), marked);
-        if (all > marked)
-            text += " (" + std::to_string(all) + " in all)";
+        // The run's own count, as its summary gives it; the hexes whose mark
+        // shows another kind are the difference.
+        std::string text = counted(changeName(Change(k)), all);
+        if (marked < all)
+            text += " (" + std::to_string(marked) + " marked)";
         const Rgb swatch = isTintChange(Change(k)) ? blend(Palette::Paper, changeColour(Change(k)), TintShare)
                                                    : changeColour(Change(k));
         legend.rows.push_back({swatch, false, text});

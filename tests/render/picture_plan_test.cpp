@@ -110,7 +110,7 @@ TEST(PicturePlan, AComparisonFadesTheMapAndColoursEachHexThatDiffers)
     expectLegend(plan.legend, {"before and after", "4 of 24000 hexes differ, each marked by its first kind of change:"},
                  {
                      {changeColour(Change::MudGained), false, "gained mud  3"},
-                     {raisedTint, false, "raised  1 (2 in all)"},
+                     {raisedTint, false, "raised  2 (1 marked)"},
                  });
     ASSERT_EQ(plan.hexes.size(), static_cast<size_t>(hexgrid::HexCount));
     int wrong = 0;
