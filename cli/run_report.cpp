@@ -61,15 +61,28 @@ std::string failureMessage(const run::RunRequest& request, const run::RunResult&
     return (names.empty() ? request.outputName.text() : names[0]) + " already exists; use --force to replace it";
 }
 
-std::optional<changes::ChangeSummary> summarizeRun(const run::RunRequest& request, std::vector<std::string>& notes)
+std::optional<ComparedRun> compareRun(const run::RunRequest& request, std::vector<std::string>& notes,
+                                      std::string* why)
 {
     try {
-        return changes::summarizeFiles(request.inputName.path(), request.outputName.path(),
-                                       run::chanceOfRun(request.task, request.options));
+        ComparedRun compared{changes::ReadMapLayers(request.outputName.path()), {}, {}};
+        compared.comparison = changes::compareMaps(changes::ReadMapLayers(request.inputName.path()), compared.after);
+        compared.summary = changes::summarize(compared.comparison, run::chanceOfRun(request.task, request.options));
+        return compared;
     } catch (const std::exception& e) {
         notes.push_back(std::string("the maps were not compared: ") + e.what());
+        if (why)
+            *why = e.what();
         return std::nullopt;
     }
+}
+
+std::optional<changes::ChangeSummary> summarizeRun(const run::RunRequest& request, std::vector<std::string>& notes)
+{
+    std::optional<ComparedRun> compared = compareRun(request, notes);
+    if (!compared)
+        return std::nullopt;
+    return std::move(compared->summary);
 }
 
 void printJson(std::ostream& out, tasks::TaskKind kind, const run::RunRequest& request, const run::RunResult& result,

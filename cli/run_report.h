@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "changes/change_summary.h"
+#include "changes/map_comparison.h"
+#include "changes/map_layers.h"
 #include "run/run.h"
 #include "tasks/task_kind.h"
 
@@ -34,8 +36,20 @@ std::vector<std::string> allNotes(const std::vector<std::string>& before, const 
 // the designer did not allow names --force.
 std::string failureMessage(const run::RunRequest& request, const run::RunResult& result);
 
-// What a Done run changed, from both its maps read again, or nullopt with
-// a note why they could not be compared.
+// A Done run's two maps read again and compared: the summary, and what a
+// picture of the changes is drawn from.
+struct ComparedRun {
+    changes::MapLayers after;
+    changes::MapComparison comparison;
+    changes::ChangeSummary summary;
+};
+
+// Both maps of a Done run compared once, or nullopt with a note why they
+// could not be (and the reason in `why`, when given).
+std::optional<ComparedRun> compareRun(const run::RunRequest& request, std::vector<std::string>& notes,
+                                      std::string* why = nullptr);
+
+// What a Done run changed, as compareRun finds it.
 std::optional<changes::ChangeSummary> summarizeRun(const run::RunRequest& request, std::vector<std::string>& notes);
 
 void printJson(std::ostream& out, tasks::TaskKind kind, const run::RunRequest& request, const run::RunResult& result,

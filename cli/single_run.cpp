@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <stdexcept>
 
 #include "cli.h"
 #include "command.h"
@@ -16,8 +17,9 @@ namespace rutmire::cli {
 
 namespace {
 
-// Draws what the run changed: its output compared with its input.
-PictureReport drawRunPicture(const RunArguments& args, const RunPlan& plan, const run::RunRequest& request)
+// Draws what the run changed, from the comparison the summary was made of.
+PictureReport drawRunPicture(const RunArguments& args, const RunPlan& plan, const run::RunRequest& request,
+                             const std::optional<ComparedRun>& compared, const std::string& whyNotCompared)
 {
     PictureReport picture;
     picture.file = args.picture;
@@ -28,10 +30,11 @@ PictureReport drawRunPicture(const RunArguments& args, const RunPlan& plan, cons
                     platform::utf8FromPath(request.inputName.path().filename()) + " -> " +
                     platform::utf8FromPath(request.outputName.path().filename());
     try {
-        const render::MapComparison comparison =
-            render::SaveComparisonPicture(request.inputName.path(),
-                                          request.outputName.path(),
-                                          platform::pathFromUtf8(args.picture), options);
+        if (!compared)
+            throw std::runtime_error(whyNotCompared);
+        const render::MapComparison& comparison = compared->comparison;
+        render::savePng(render::drawComparison(compared->after, comparison, options),
+                        platform::pathFromUtf8(args.picture));
         picture.written = true;
         picture.changedHexes = comparison.changedHexes;
         for (int k = 0; k < render::ChangeKinds; ++k)
@@ -44,6 +47,8 @@ PictureReport drawRunPicture(const RunArguments& args, const RunPlan& plan, cons
 #else
     (void)plan;
     (void)request;
+    (void)compared;
+    (void)whyNotCompared;
     picture.error = "this build draws no pictures";
 #endif
     return picture;
@@ -97,22 +102,25 @@ int runOneMap(const RunArguments& args, const RunPlan& plan, std::ostream& out, 
     auto workspace = std::make_unique<run::Workspace>();
     const run::RunResult result = run::ProcessRun(*workspace, request, callbacks);
     std::vector<std::string> notes = allNotes(prepared.notes, result);
-    std::optional<changes::ChangeSummary> summary;
+    // One reading and comparison of both maps serves the summary and the picture.
+    std::optional<ComparedRun> compared;
+    std::string whyNotCompared;
     if (result.status == run::RunStatus::Done)
-        summary = summarizeRun(request, notes);
+        compared = compareRun(request, notes, &whyNotCompared);
+    const changes::ChangeSummary* summary = compared ? &compared->summary : nullptr;
 
     std::optional<PictureReport> picture;
     if (drawing && result.status == run::RunStatus::Done)
-        picture = drawRunPicture(args, plan, request);
+        picture = drawRunPicture(args, plan, request, compared, whyNotCompared);
     if (args.json) {
         run::RunResult reported = result;
         reported.message = result.status == run::RunStatus::Done ? "" : failureMessage(request, result);
-        printJson(out, plan.kind, request, reported, notes, picture ? &*picture : nullptr, summary ? &*summary : nullptr);
+        printJson(out, plan.kind, request, reported, notes, picture ? &*picture : nullptr, summary);
         for (const std::string& note : notes)
             err << "note: " << note << "\n";
     } else {
-        printSummary(out, err, plan.kind, request, result, notes, picture ? &*picture : nullptr,
-                     summary ? &*summary : nullptr, args.sections);
+        printSummary(out, err, plan.kind, request, result, notes, picture ? &*picture : nullptr, summary,
+                     args.sections);
     }
     if (result.status != run::RunStatus::Done) {
         err << "run: " << failureMessage(request, result) << "\n";
