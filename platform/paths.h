@@ -73,6 +73,18 @@ bool canWrite(const std::filesystem::path& path);
 // the current folder when neither is set.
 std::string homeFolder();
 
+// The documents folder an XDG "user-dirs.dirs" file names, in the two forms
+// that file is written in: XDG_DOCUMENTS_DIR="$HOME/yyy", relative to `home`,
+// or XDG_DOCUMENTS_DIR="/yyy", with "\\" escaping the next character. The last
+// such line counts, as when the shell reads the file. Empty when the file
+// names none in these forms.
+std::string documentsFolderFromUserDirs(std::string_view userDirs, std::string_view home);
+
+// The user's documents folder as UTF-8: the XDG documents folder named in
+// $XDG_CONFIG_HOME/user-dirs.dirs (else ~/.config/user-dirs.dirs) when it is
+// an existing folder, else the home folder. On Windows the home folder.
+std::string documentsFolder();
+
 // The folder for the user's own settings: %APPDATA%\Rutmire on Windows;
 // $XDG_CONFIG_HOME/rutmire, else ~/.config/rutmire elsewhere; ".rutmire" in
 // the current folder when none of these is set.

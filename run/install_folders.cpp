@@ -86,6 +86,7 @@ InstallEnvironment InstallEnvironment::current()
     env.windowsDrives = platform::WindowsNames;
     env.home = platform::homeFolder();
     if (!env.windowsDrives) {
+        env.documents = platform::documentsFolder();
         if (const char* prefix = std::getenv("WINEPREFIX"); prefix && *prefix)
             env.winePrefix = prefix;
     }
@@ -114,7 +115,8 @@ std::string fallbackFolder(const InstallEnvironment& env)
 {
     if (env.windowsDrives)
         return "C:\\";
-    return endsWithSeparator(env, env.home) ? env.home : env.home + separator(env);
+    const std::string& folder = env.documents.empty() ? env.home : env.documents;
+    return endsWithSeparator(env, folder) ? folder : folder + separator(env);
 }
 
 std::string probeGameInput(const InstallEnvironment& env)

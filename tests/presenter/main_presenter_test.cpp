@@ -928,6 +928,8 @@ TEST_F(PresenterTest, AboutNamesTheVersionAndExitReleasesTheSettings)
     EXPECT_EQ(m_dialogs.shown[0].kind, BoxKind::Information);
     EXPECT_EQ(m_dialogs.shown[0].text.rfind("Rutmire " RUTMIRE_VERSION "\r\r", 0), 0u) << m_dialogs.shown[0].text;
     EXPECT_NE(m_dialogs.shown[0].text.find("freely distributed"), std::string::npos);
+    EXPECT_NE(m_dialogs.shown[0].text.find("\r\rReleased under the MIT licence."), std::string::npos)
+        << "the licence on a line of its own";
 
     EXPECT_NE(presenter.settings(), nullptr);
     EXPECT_TRUE(presenter.queryClose());

@@ -159,6 +159,25 @@ TEST_F(WineFolders, WithoutWinePrefixTheHomeFoldersWineIsProbed)
     EXPECT_EQ(defaultOutputName({"/maps/in", "/maps/out"}, env()), "/maps/out/pzmap999.dat");
 }
 
+TEST_F(WineFolders, DocumentsFolderWinsOverTheHomeFolder)
+{
+    InstallEnvironment e = env();
+    e.documents = (m_root / "docs/").string();
+    EXPECT_EQ(fallbackFolder(e), (m_root / "docs/").string()) << "one separator, not two";
+    EXPECT_EQ(probeGameInput(e), (m_root / "docs/pzmap001.dat").string());
+    EXPECT_EQ(defaultOutputName({}, e), (m_root / "docs/pzmap999.dat").string());
+    EXPECT_EQ(defaultOutputName({"/maps/in", "/maps/out"}, e), "/maps/out/pzmap999.dat");
+
+    // The default Wine prefix is still the home folder's.
+    touch(m_root / "home/.wine/drive_c/Games/Steel Panthers World At War/mech.exe");
+    EXPECT_EQ(probeGameInput(e), (m_root / "home/.wine/drive_c/Games/Steel Panthers World At War/Maps/pzmap001.dat").string());
+
+    // On Windows "C:\\" stays, whatever the documents folder.
+    InstallEnvironment windows = windowsWith({});
+    windows.documents = "C:\\Users\\designer\\Documents";
+    EXPECT_EQ(defaultOutputName({}, windows), "C:\\pzmap999.dat");
+}
+
 #endif
 
 } // namespace
