@@ -128,6 +128,13 @@ std::string probeGameInput(const InstallEnvironment& env)
     return joinFolderAndFile(env, fallbackFolder(env), InputMapFileName);
 }
 
+std::optional<std::string> openedMapName(const std::vector<std::string>& arguments, const InstallEnvironment& env)
+{
+    if (arguments.empty() || !fileExists(env, arguments.front()))
+        return std::nullopt;
+    return arguments.front();
+}
+
 std::string defaultInputName(const std::vector<std::string>& arguments, const InstallEnvironment& env)
 {
     if (!arguments.empty())

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,6 +56,12 @@ std::string fallbackFolder(const InstallEnvironment& env);
 // The "Maps\pzmap001.dat" of the first install folder holding "mech.exe", or
 // "pzmap001.dat" in the fallback folder when none does.
 std::string probeGameInput(const InstallEnvironment& env);
+
+// The map the window was asked to open: the first argument when it names an
+// existing file rather than a folder, as a file manager or the desktop's
+// "Open With" passes a map. It is the input whatever the settings file holds;
+// the second argument, if any, is still the output's folder.
+std::optional<std::string> openedMapName(const std::vector<std::string>& arguments, const InstallEnvironment& env);
 
 // The input name when the settings file holds none: the first argument taken
 // as a folder, else the probe of the install folders.
