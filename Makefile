@@ -31,8 +31,10 @@ test: build
 install: build
 	@cmake --install $(BUILD) --prefix "$(PREFIX)"
 
-# The Debian package, in $(BUILD)/package/.
+# The Debian package, in $(BUILD)/package/; dpkg-shlibdeps (dpkg-dev) finds
+# its dependencies.
 package: build
+	@scripts/install-deps dpkg-dev
 	@cd $(BUILD) && cpack -G DEB
 
 clean:
