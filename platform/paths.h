@@ -1,8 +1,9 @@
 // The one place that knows which system the program runs on: how names are
 // split into folders, whether letter case tells two files apart, how names
-// held as UTF-8 become file system paths, where the running executable lies
-// and where the user's own settings go. The rest of the program asks here
-// instead of testing which system it was built for.
+// held as UTF-8 become file system paths, where the running executable lies,
+// where the user's documents are and where the user's own settings go. The
+// rest of the program asks here instead of testing which system it was built
+// for.
 #pragma once
 
 #include <filesystem>
