@@ -6,6 +6,8 @@
 #include <random>
 #include <system_error>
 
+#include "files.h"
+
 #if defined(_WIN32)
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -151,6 +153,63 @@ std::string homeFolder()
         std::error_code ec;
         home = utf8FromPath(fs::current_path(ec));
     }
+    return home;
+}
+
+std::string documentsFolderFromUserDirs(std::string_view userDirs, std::string_view home)
+{
+    constexpr std::string_view Key = "XDG_DOCUMENTS_DIR=\"";
+    constexpr std::string_view HomeVariable = "$HOME";
+    std::string folder;
+    while (!userDirs.empty()) {
+        const size_t end = std::min(userDirs.find('\n'), userDirs.size());
+        std::string_view line = userDirs.substr(0, end);
+        userDirs.remove_prefix(std::min(end + 1, userDirs.size()));
+        while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
+            line.remove_prefix(1);
+        if (!line.starts_with(Key))
+            continue;
+        line.remove_prefix(Key.size());
+        std::string value;
+        bool closed = false;
+        for (size_t i = 0; i < line.size() && !closed; ++i) {
+            if (line[i] == '\\' && i + 1 < line.size())
+                value += line[++i];
+            else if (line[i] == '"')
+                closed = true;
+            else
+                value += line[i];
+        }
+        if (!closed)
+            continue;
+        if (value.starts_with(HomeVariable) &&
+            (value.size() == HomeVariable.size() || value[HomeVariable.size()] == '/'))
+            folder = std::string(home) + value.substr(HomeVariable.size());
+        else if (value.starts_with('/'))
+            folder = value;
+    }
+    return folder;
+}
+
+std::string documentsFolder()
+{
+    const std::string home = homeFolder();
+#if !defined(_WIN32)
+    std::string config = environmentVariable("XDG_CONFIG_HOME");
+    if (config.empty())
+        config = home + "/.config";
+    // A user's file of a few lines; anything longer is not one.
+    constexpr size_t UserDirsLimit = 64 * 1024;
+    try {
+        const FileStart userDirs = readFileStart(pathFromUtf8(config + "/user-dirs.dirs"), UserDirsLimit);
+        const std::string documents = documentsFolderFromUserDirs(userDirs.bytes, home);
+        std::error_code ec;
+        if (userDirs.whole && !documents.empty() && fs::is_directory(pathFromUtf8(documents), ec))
+            return documents;
+    } catch (const FileError&) {
+        // No such file, or not one that can be read: the home folder serves.
+    }
+#endif
     return home;
 }
 

@@ -1,8 +1,9 @@
 // The one place that knows which system the program runs on: how names are
 // split into folders, whether letter case tells two files apart, how names
-// held as UTF-8 become file system paths, where the running executable lies
-// and where the user's own settings go. The rest of the program asks here
-// instead of testing which system it was built for.
+// held as UTF-8 become file system paths, where the running executable lies,
+// where the user's documents are and where the user's own settings go. The
+// rest of the program asks here instead of testing which system it was built
+// for.
 #pragma once
 
 #include <filesystem>
@@ -72,6 +73,18 @@ bool canWrite(const std::filesystem::path& path);
 // The user's home folder as UTF-8: %USERPROFILE% on Windows, $HOME elsewhere,
 // the current folder when neither is set.
 std::string homeFolder();
+
+// The documents folder an XDG "user-dirs.dirs" file names, in the two forms
+// that file is written in: XDG_DOCUMENTS_DIR="$HOME/yyy", relative to `home`,
+// or XDG_DOCUMENTS_DIR="/yyy", with "\\" escaping the next character. The last
+// such line counts, as when the shell reads the file. Empty when the file
+// names none in these forms.
+std::string documentsFolderFromUserDirs(std::string_view userDirs, std::string_view home);
+
+// The user's documents folder as UTF-8: the XDG documents folder named in
+// $XDG_CONFIG_HOME/user-dirs.dirs (else ~/.config/user-dirs.dirs) when it is
+// an existing folder, else the home folder. On Windows the home folder.
+std::string documentsFolder();
 
 // The folder for the user's own settings: %APPDATA%\Rutmire on Windows;
 // $XDG_CONFIG_HOME/rutmire, else ~/.config/rutmire elsewhere; ".rutmire" in

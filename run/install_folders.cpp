@@ -86,6 +86,7 @@ InstallEnvironment InstallEnvironment::current()
     env.windowsDrives = platform::WindowsNames;
     env.home = platform::homeFolder();
     if (!env.windowsDrives) {
+        env.documents = platform::documentsFolder();
         if (const char* prefix = std::getenv("WINEPREFIX"); prefix && *prefix)
             env.winePrefix = prefix;
     }
@@ -114,7 +115,8 @@ std::string fallbackFolder(const InstallEnvironment& env)
 {
     if (env.windowsDrives)
         return "C:\\";
-    return endsWithSeparator(env, env.home) ? env.home : env.home + separator(env);
+    const std::string& folder = env.documents.empty() ? env.home : env.documents;
+    return endsWithSeparator(env, folder) ? folder : folder + separator(env);
 }
 
 std::string probeGameInput(const InstallEnvironment& env)
@@ -124,6 +126,13 @@ std::string probeGameInput(const InstallEnvironment& env)
             return joinFolderAndFile(env, joinFolderAndFile(env, folder, MapsFolderName), InputMapFileName);
     }
     return joinFolderAndFile(env, fallbackFolder(env), InputMapFileName);
+}
+
+std::optional<std::string> openedMapName(const std::vector<std::string>& arguments, const InstallEnvironment& env)
+{
+    if (arguments.empty() || !fileExists(env, arguments.front()))
+        return std::nullopt;
+    return arguments.front();
 }
 
 std::string defaultInputName(const std::vector<std::string>& arguments, const InstallEnvironment& env)

@@ -2,11 +2,13 @@
 // file names none: the command-line folders, else the game's usual install
 // folders (found by their "mech.exe"), else the root of drive C. Away from
 // Windows the game runs under Wine, so the same folders are looked for inside
-// the Wine prefix, and the user's home folder stands in for "C:\".
+// the Wine prefix, and the user's documents folder (else the home folder)
+// stands in for "C:\".
 // No Qt here: the environment is handed in, so tests can build any.
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,12 +22,16 @@ struct InstallEnvironment {
     bool windowsDrives = false;
     // The Wine prefix; empty means "<home>/.wine".
     std::string winePrefix;
-    // The user's home folder (stands for "C:\" away from Windows).
+    // The user's home folder (holds the default Wine prefix).
     std::string home;
+    // The user's documents folder (stands for "C:\" away from Windows);
+    // empty means the home folder.
+    std::string documents;
     // Whether a file exists; empty uses the file system.
     std::function<bool(const std::string&)> fileExists;
 
-    // The running process's: Windows, or Wine with $WINEPREFIX and $HOME.
+    // The running process's: Windows, or Wine with $WINEPREFIX and $HOME and
+    // the XDG documents folder.
     static InstallEnvironment current();
 };
 
@@ -43,12 +49,19 @@ std::string joinFolderAndFile(const InstallEnvironment& env, std::string_view fo
 // "Program Files", "Games" and "MatrixGames".
 std::vector<std::string> gameInstallFolders(const InstallEnvironment& env);
 
-// "C:\" on Windows; the home folder, with a trailing separator, elsewhere.
+// "C:\" on Windows; elsewhere the documents folder, else the home folder,
+// with a trailing separator.
 std::string fallbackFolder(const InstallEnvironment& env);
 
 // The "Maps\pzmap001.dat" of the first install folder holding "mech.exe", or
 // "pzmap001.dat" in the fallback folder when none does.
 std::string probeGameInput(const InstallEnvironment& env);
+
+// The map the window was asked to open: the first argument when it names an
+// existing file rather than a folder, as a file manager or the desktop's
+// "Open With" passes a map. It is the input whatever the settings file holds;
+// the second argument, if any, is still the output's folder.
+std::optional<std::string> openedMapName(const std::vector<std::string>& arguments, const InstallEnvironment& env);
 
 // The input name when the settings file holds none: the first argument taken
 // as a folder, else the probe of the install folders.

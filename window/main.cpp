@@ -21,7 +21,8 @@ int main(int argc, char* argv[])
         rutmire::run::chooseSettingsFile(rutmire::run::runningExecutable(argc > 0 ? argv[0] : nullptr),
                                          rutmire::run::userConfigFolder());
     start.settingsNotes = [](const std::string& note) { std::cerr << "rutmire: " << note << '\n'; };
-    // Up to two arguments: the folders of the input and of the output map.
+    // Up to two arguments: the folders of the input and of the output map;
+    // the first may instead be the map to open, as a file manager passes it.
     const QStringList arguments = QApplication::arguments();
     for (qsizetype i = 1; i < arguments.size(); ++i)
         start.arguments.push_back(arguments[i].toStdString());

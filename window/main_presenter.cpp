@@ -180,7 +180,11 @@ void MainPresenter::FormCreate()
 
     m_settings = std::make_unique<SettingsFile>(m_start.settings, m_start.settingsNotes);
 
-    m_inputName = m_settings->readString(GeneralSection, InputFilenameKey, "");
+    // A map the window was asked to open wins over the remembered input.
+    if (std::optional<std::string> opened = openedMapName(m_start.arguments, m_start.install))
+        m_inputName = std::move(*opened);
+    else
+        m_inputName = m_settings->readString(GeneralSection, InputFilenameKey, "");
     if (m_inputName.empty())
         m_inputName = defaultInputName(m_start.arguments, m_start.install);
 

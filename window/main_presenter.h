@@ -43,7 +43,7 @@ struct WindowStart {
     // Where the notes on a settings file that cannot be used go.
     SettingsNotes settingsNotes;
     // The command-line arguments after the program's name (UTF-8): the
-    // folders of the input and of the output map.
+    // folders of the input and of the output map, or a map to open first.
     std::vector<std::string> arguments;
     // Where the game's install folders are looked for.
     InstallEnvironment install = InstallEnvironment::current();

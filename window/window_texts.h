@@ -39,7 +39,8 @@ inline constexpr std::string_view RunFailedPrefix = "The run failed: ";
 inline constexpr std::string_view AboutText = "Rutmire " RUTMIRE_VERSION
                                               "\r\rThis program may be freely distributed.\r\r"
                                               "Built by the Rutmire developers in 2026.\r"
-                                              "Contact: rutmire@example.org";
+                                              "Contact: rutmire@example.org\r\r"
+                                              "Released under the MIT licence.";
 
 inline constexpr std::string_view NoTaskText =
     "An internal error has occurred when changing tasks.\r\r"

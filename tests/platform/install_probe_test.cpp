@@ -25,6 +25,7 @@ TEST(InstallProbe, FoldersOfTheRunningSystem)
     const std::string prefix = utf8FromPath(folder.path() / "prefix");
     ScopedVariable homeVariable(WindowsNames ? "USERPROFILE" : "HOME", home);
     ScopedVariable prefixVariable("WINEPREFIX", prefix);
+    ScopedVariable configVariable("XDG_CONFIG_HOME", utf8FromPath(folder.path() / "config"));
 
     const InstallEnvironment env = InstallEnvironment::current();
     EXPECT_EQ(env.windowsDrives, WindowsNames);
@@ -45,6 +46,32 @@ TEST(InstallProbe, FoldersOfTheRunningSystem)
     }
 }
 
+// Away from Windows a window started from the desktop's menu, with no
+// arguments and no game in the Wine prefix, names maps in the user's
+// documents folder; the game, once found, still gives the input.
+TEST(InstallProbe, DocumentsFolderStandsForDriveC)
+{
+    if constexpr (WindowsNames)
+        GTEST_SKIP() << "Windows falls back to C:\\ itself";
+    ScratchFolder folder;
+    const std::string home = utf8FromPath(folder.path() / "home");
+    const std::string documents = home + "/Papers";
+    ScopedVariable homeVariable("HOME", home);
+    ScopedVariable prefixVariable("WINEPREFIX", std::nullopt);
+    ScopedVariable configVariable("XDG_CONFIG_HOME", utf8FromPath(folder.path() / "config"));
+    writeFile(folder.path() / "config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n");
+    fs::create_directories(platform::pathFromUtf8(documents));
+
+    const InstallEnvironment env = InstallEnvironment::current();
+    EXPECT_EQ(env.documents, documents);
+    EXPECT_EQ(defaultInputName({}, env), documents + "/pzmap001.dat");
+    EXPECT_EQ(defaultOutputName({}, env), documents + "/pzmap999.dat");
+
+    writeFile(folder.path() / "home/.wine/drive_c/Games/Steel Panthers World At War/mech.exe", "MZ");
+    EXPECT_EQ(defaultInputName({}, env), home + "/.wine/drive_c/Games/Steel Panthers World At War/Maps/pzmap001.dat");
+    EXPECT_EQ(defaultOutputName({}, env), documents + "/pzmap999.dat") << "the output is never the game's folder";
+}
+
 // The probe looks at the real file system: the first folder holding
 // "mech.exe" gives the input. Only the Wine prefix can be made up for a test;
 // the drives of a Windows system are left alone, and there the probe must
@@ -54,6 +81,7 @@ TEST(InstallProbe, FindsTheGameOnTheFileSystem)
     ScratchFolder folder;
     ScopedVariable homeVariable(WindowsNames ? "USERPROFILE" : "HOME", utf8FromPath(folder.path() / "home"));
     ScopedVariable prefixVariable("WINEPREFIX", utf8FromPath(folder.path() / "prefix"));
+    ScopedVariable configVariable("XDG_CONFIG_HOME", utf8FromPath(folder.path() / "config"));
     const InstallEnvironment env = InstallEnvironment::current();
     if constexpr (!WindowsNames) {
         writeFile(folder.path() / "prefix/drive_c/MatrixGames/Steel Panthers World At War/mech.exe", "MZ");

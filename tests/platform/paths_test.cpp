@@ -106,6 +106,62 @@ TEST(PlatformPaths, HomeAndSettingsFolderFromTheEnvironment)
     }
 }
 
+// The documents folder as the user's "user-dirs.dirs" names it: the two
+// forms that file is written in, and what is not one of them.
+TEST(PlatformPaths, DocumentsFolderFromUserDirs)
+{
+    struct Case {
+        const char* what;
+        std::string file;
+        std::string documents;
+    };
+    const Case cases[] = {
+        {"relative to the home folder",
+         "# written by the desktop\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n",
+         "/home/d/Documents"},
+        {"an absolute folder", "XDG_DOCUMENTS_DIR=\"/srv/maps\"\n", "/srv/maps"},
+        {"the home folder itself", "XDG_DOCUMENTS_DIR=\"$HOME\"\n", "/home/d"},
+        {"escaped characters and CRLF", "  XDG_DOCUMENTS_DIR=\"$HOME/My \\\"Maps\\\" \\$x\"\r\n",
+         "/home/d/My \"Maps\" $x"},
+        {"the last line counts", "XDG_DOCUMENTS_DIR=\"$HOME/a\"\nXDG_DOCUMENTS_DIR=\"$HOME/b\"", "/home/d/b"},
+        {"a commented line is no setting", "#XDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n", ""},
+        {"another folder's key", "XDG_DOWNLOAD_DIR=\"$HOME/Downloads\"\n", ""},
+        {"a relative name is not a form of the file", "XDG_DOCUMENTS_DIR=\"Documents\"\n", ""},
+        {"a variable other than $HOME", "XDG_DOCUMENTS_DIR=\"$HOMEDIR/Documents\"\n", ""},
+        {"no quotes", "XDG_DOCUMENTS_DIR=$HOME/Documents\n", ""},
+        {"an unclosed quote", "XDG_DOCUMENTS_DIR=\"$HOME/Documents\n", ""},
+        {"an empty file", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(documentsFolderFromUserDirs(c.file, "/home/d"), c.documents);
+    }
+}
+
+// The documents folder of the running process: named by the file in the
+// configuration folder, and only when it exists; else the home folder.
+TEST(PlatformPaths, DocumentsFolderExistsOrIsTheHomeFolder)
+{
+    ScratchFolder folder;
+    const std::string home = utf8FromPath(folder.path() / "home");
+    ScopedVariable homeVariable(WindowsNames ? "USERPROFILE" : "HOME", home);
+    ScopedVariable xdg("XDG_CONFIG_HOME", utf8FromPath(folder.path() / "config"));
+    EXPECT_EQ(documentsFolder(), home) << "no user-dirs.dirs";
+    if constexpr (!WindowsNames) {
+        writeFile(folder.path() / "config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n");
+        EXPECT_EQ(documentsFolder(), home) << "a documents folder that does not exist";
+        fs::create_directories(folder.path() / "home/Documents");
+        EXPECT_EQ(documentsFolder(), home + "/Documents");
+
+        // Without $XDG_CONFIG_HOME the file is looked for in ~/.config.
+        ScopedVariable noXdg("XDG_CONFIG_HOME", std::nullopt);
+        EXPECT_EQ(documentsFolder(), home);
+        writeFile(folder.path() / "home/.config/user-dirs.dirs",
+                  "XDG_DOCUMENTS_DIR=\"" + utf8FromPath(folder.path()) + "\"\n");
+        EXPECT_EQ(documentsFolder(), utf8FromPath(folder.path()));
+    }
+}
+
 TEST(PlatformPaths, WritableFoldersAndFiles)
 {
     ScratchFolder folder;

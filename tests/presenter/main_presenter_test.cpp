@@ -170,6 +170,7 @@ TEST_F(PresenterTest, StartupNamesComeFromSettingsArgumentsOrInstallFolders)
 {
     const std::string home = (m_root / "home").string();
     const fs::path driveD = m_root / "second-disk";
+    const std::string opened = (m_root / "opened.dat").string();
     struct Case {
         const char* what;
         std::string settings;
@@ -192,7 +193,15 @@ TEST_F(PresenterTest, StartupNamesComeFromSettingsArgumentsOrInstallFolders)
          home + "/pzmap999.dat"},
         {"an argument wins over the install folders", "", {"/maps/d"}, true, "/maps/d/pzmap001.dat",
          home + "/pzmap999.dat"},
+        {"a map opened with the window wins over the stored input",
+         "[General]\r\nInput filename=/stored/in.dat\r\n", {opened}, true, opened, home + "/pzmap999.dat"},
+        {"a map opened with the window keeps the stored output",
+         "[General]\r\nOutput filename=/stored/out.dat\r\n", {opened, "/maps/e"}, false, opened,
+         "/stored/out.dat"},
+        {"a map opened with the window and an output folder", "", {opened, "/maps/e"}, false, opened,
+         "/maps/e/pzmap999.dat"},
     };
+    writeBytes(opened, "a map");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
 #ifdef _WIN32
@@ -928,6 +937,8 @@ TEST_F(PresenterTest, AboutNamesTheVersionAndExitReleasesTheSettings)
     EXPECT_EQ(m_dialogs.shown[0].kind, BoxKind::Information);
     EXPECT_EQ(m_dialogs.shown[0].text.rfind("Rutmire " RUTMIRE_VERSION "\r\r", 0), 0u) << m_dialogs.shown[0].text;
     EXPECT_NE(m_dialogs.shown[0].text.find("freely distributed"), std::string::npos);
+    EXPECT_NE(m_dialogs.shown[0].text.find("\r\rReleased under the MIT licence."), std::string::npos)
+        << "the licence on a line of its own";
 
     EXPECT_NE(presenter.settings(), nullptr);
     EXPECT_TRUE(presenter.queryClose());

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -87,6 +88,29 @@ TEST(InstallFolders, ArgumentsNameTheFoldersOfInputAndOutput)
     }
 }
 
+TEST(InstallFolders, AnExistingFileAsTheFirstArgumentIsTheMapToOpen)
+{
+    const std::string map = "D:\\Maps\\pzmap042.dat";
+    struct Case {
+        const char* what;
+        std::vector<std::string> arguments;
+        std::optional<std::string> opened;
+    };
+    const Case cases[] = {
+        {"no arguments", {}, std::nullopt},
+        {"an existing map", {map}, map},
+        {"an existing map and an output folder", {map, "E:\\Out"}, map},
+        {"a folder", {"D:\\Maps"}, std::nullopt},
+        {"a map that does not exist", {"D:\\Maps\\pzmap043.dat"}, std::nullopt},
+        {"only the second argument names the map", {"D:\\Maps", map}, std::nullopt},
+    };
+    const InstallEnvironment env = windowsWith({map});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(openedMapName(c.arguments, env), c.opened);
+    }
+}
+
 // Off Windows the game lives inside a Wine prefix, named with this system's
 // folders; on Windows there is no prefix to probe.
 #if !defined(_WIN32)
@@ -157,6 +181,34 @@ TEST_F(WineFolders, WithoutWinePrefixTheHomeFoldersWineIsProbed)
     EXPECT_EQ(defaultOutputName({}, env()), (m_root / "home/pzmap999.dat").string());
     EXPECT_EQ(defaultInputName({"/maps/in/"}, env()), "/maps/in/pzmap001.dat");
     EXPECT_EQ(defaultOutputName({"/maps/in", "/maps/out"}, env()), "/maps/out/pzmap999.dat");
+}
+
+TEST_F(WineFolders, OnlyARegularFileIsAMapToOpen)
+{
+    touch(m_root / "maps/pzmap042.dat");
+    fs::create_directories(m_root / "maps/folder.dat");
+    EXPECT_EQ(openedMapName({(m_root / "maps/pzmap042.dat").string()}, env()), (m_root / "maps/pzmap042.dat").string());
+    EXPECT_EQ(openedMapName({(m_root / "maps/folder.dat").string()}, env()), std::nullopt) << "a folder, however named";
+    EXPECT_EQ(openedMapName({(m_root / "maps").string()}, env()), std::nullopt);
+}
+
+TEST_F(WineFolders, DocumentsFolderWinsOverTheHomeFolder)
+{
+    InstallEnvironment e = env();
+    e.documents = (m_root / "docs/").string();
+    EXPECT_EQ(fallbackFolder(e), (m_root / "docs/").string()) << "one separator, not two";
+    EXPECT_EQ(probeGameInput(e), (m_root / "docs/pzmap001.dat").string());
+    EXPECT_EQ(defaultOutputName({}, e), (m_root / "docs/pzmap999.dat").string());
+    EXPECT_EQ(defaultOutputName({"/maps/in", "/maps/out"}, e), "/maps/out/pzmap999.dat");
+
+    // The default Wine prefix is still the home folder's.
+    touch(m_root / "home/.wine/drive_c/Games/Steel Panthers World At War/mech.exe");
+    EXPECT_EQ(probeGameInput(e), (m_root / "home/.wine/drive_c/Games/Steel Panthers World At War/Maps/pzmap001.dat").string());
+
+    // On Windows "C:\\" stays, whatever the documents folder.
+    InstallEnvironment windows = windowsWith({});
+    windows.documents = "C:\\Users\\designer\\Documents";
+    EXPECT_EQ(defaultOutputName({}, windows), "C:\\pzmap999.dat");
 }
 
 #endif

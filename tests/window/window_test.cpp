@@ -583,6 +583,7 @@ TEST_F(WindowTest, AcceleratorsPressTheirButtons)
     ASSERT_TRUE(shownAfter(Qt::Key_A, 1));
     EXPECT_EQ(m_dialogs.shown[0].kind, BoxKind::Information);
     EXPECT_NE(m_dialogs.shown[0].text.find("freely distributed"), std::string::npos) << m_dialogs.shown[0].text;
+    EXPECT_NE(m_dialogs.shown[0].text.find("MIT licence"), std::string::npos) << m_dialogs.shown[0].text;
 
     ASSERT_TRUE(shownAfter(Qt::Key_P, 2));
     EXPECT_EQ(m_dialogs.shown[1], (ShownBox{BoxKind::Warning, SameFileMessage}));
