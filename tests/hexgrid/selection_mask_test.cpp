@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <string>
@@ -164,6 +165,35 @@ TEST(BuildMaskSetTest, MatchesTheDrawsWrittenOutPlainly)
         for (size_t m = 0; m < 6; ++m)
             EXPECT_EQ(set->masks[m], (*expected)[m]) << "mask " << m;
         EXPECT_EQ(library.next64(), reference.next64()) << "a different number of draws";
+    }
+}
+
+TEST(BuildMaskSetTest, TheMasksDrawnAreTheSameWhateverHowManyAreDrawn)
+{
+    struct Case {
+        int chance;
+        bool strict;
+    } cases[] = {{0, true}, {1, true}, {30, false}, {50, true}, {99, true}, {100, true}};
+    for (const Case& c : cases) {
+        const auto all = build(c.chance, c.strict, 2024);
+        for (int drawn = 0; drawn <= MaskCount; ++drawn) {
+            SCOPED_TRACE(testing::Message() << "Chance " << c.chance << (c.strict ? " Strict" : "") << ", " << drawn
+                                            << " drawn");
+            auto set = build(100, false, 1); // a previous run left all ones
+            RandomSource random(2024);
+            int messages = 0;
+            BuildMaskSet(*set, c.chance, c.strict, random, [&] { ++messages; }, drawn);
+            for (int m = 0; m < MaskCount; ++m) {
+                const SelectionMask& mask = set->masks[static_cast<size_t>(m)];
+                if (m < drawn)
+                    EXPECT_EQ(mask, all->masks[static_cast<size_t>(m)]) << "mask " << m;
+                else
+                    EXPECT_EQ(selectedCount(mask), 0) << "mask " << m << " is not drawn";
+            }
+            // Once after clearing, once per mask drawn, once per Strict pass.
+            const int strictPasses = c.strict ? std::max(drawn - 3, 0) : 0;
+            EXPECT_EQ(messages, c.chance == 100 ? 0 : 1 + drawn + strictPasses);
+        }
     }
 }
 
