@@ -68,6 +68,23 @@ void BM_BareDraws(benchmark::State& state)
     state.SetLabel(strict ? "Strict" : "not Strict");
 }
 
+// A run draws the masks only as far as its task consults them: the build
+// at Chance 50 with Strict, stopped after 1 to 6 masks.
+void BM_BuildMaskSetPrefix(benchmark::State& state)
+{
+    const int drawn = static_cast<int>(state.range(0));
+    auto set = std::make_unique<MaskSet>();
+    uint64_t seed = FirstSeed;
+    for (auto _ : state) {
+        RandomSource random(seed);
+        seed = FirstSeed + (seed - FirstSeed + 1) % SeedsCounted;
+        BuildMaskSet(*set, 50, true, random, {}, drawn);
+        benchmark::DoNotOptimize(set->masks[0][12000]);
+        benchmark::ClobberMemory();
+    }
+}
+
+BENCHMARK(BM_BuildMaskSetPrefix)->ArgName("drawn")->DenseRange(1, MaskCount)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BuildMaskSet)
     ->ArgNames({"chance", "strict"})
     ->ArgsProduct({{10, 50, 99}, {0, 1}})
