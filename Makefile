@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 
-.PHONY: all deps configure build run test install package clean
+.PHONY: all deps configure build run test record-outputs install package clean
 
 all: build
 
@@ -36,6 +36,14 @@ install: build
 package: build
 	@scripts/install-deps dpkg-dev
 	@cd $(BUILD) && cpack -G DEB
+
+# After a deliberate change to what a task writes: the digests of every task's
+# output, written into tests/cli/recorded_outputs_test.cpp, then checked again
+# from a fresh build of the test. `git diff` shows what changed.
+record-outputs: build
+	@RUTMIRE_RECORD_OUTPUTS=1 $(BUILD)/tests/cli/rutmire_cli_tests --gtest_filter='RecordedOutputs.*' --gtest_brief=1
+	@cmake --build $(BUILD) -j $(JOBS) --target rutmire_cli_tests >/dev/null
+	@$(BUILD)/tests/cli/rutmire_cli_tests --gtest_filter='RecordedOutputs*' --gtest_brief=1
 
 clean:
 	rm -rf $(BUILD)

@@ -82,6 +82,8 @@ public:
     // A uniform real r with 0 <= r < 1: the top 53 bits times 2^-53.
     double RandomReal() { return static_cast<double>(next64() >> 11) * 0x1.0p-53; }
 
+    friend bool operator==(const RandomSource&, const RandomSource&) = default;
+
 private:
     static uint64_t rotl(uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
 

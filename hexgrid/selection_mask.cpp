@@ -8,16 +8,6 @@ namespace rutmire::hexgrid {
 
 namespace {
 
-constexpr std::array<int, 4> PrimaryByGrouping{0, 3, 4, 5};
-constexpr std::array<int, 4> SecondaryByGrouping{1, 2, 3, 4};
-constexpr std::array<int, 4> TertiaryByGrouping{2, 1, 0, 3};
-
-int groupingSlot(int grouping)
-{
-    assert(grouping >= 1 && grouping <= 4);
-    return std::clamp(grouping, 1, 4) - 1;
-}
-
 void notify(const ProcessMessages& processMessages)
 {
     if (processMessages)
@@ -139,12 +129,15 @@ void strictPass(SelectionMask& mask, std::array<HexIndex, HexCount>& pool, Marke
 
 } // namespace
 
-void BuildMaskSet(MaskSet& set, int chance, bool strict, RandomSource& random, const ProcessMessages& processMessages)
+void BuildMaskSet(MaskSet& set, int chance, bool strict, RandomSource& random, const ProcessMessages& processMessages,
+                  int masksDrawn)
 {
     assert(chance >= 0 && chance <= 100);
+    assert(masksDrawn >= 0 && masksDrawn <= MaskCount);
+    const int drawn = std::clamp(masksDrawn, 0, MaskCount);
     if (chance >= 100) {
-        for (SelectionMask& mask : set.masks)
-            mask.fill(1);
+        for (int m = 0; m < MaskCount; ++m)
+            set.masks[m].fill(m < drawn ? 1 : 0);
         return;
     }
     for (SelectionMask& mask : set.masks)
@@ -156,14 +149,14 @@ void BuildMaskSet(MaskSet& set, int chance, bool strict, RandomSource& random, c
     // stays in registers instead of being reloaded after every mask write; it
     // is handed back before the window may run, so the sequence is the same.
     RandomSource local = random;
-    for (int m = 0; m < 3; ++m) {
+    for (int m = 0; m < std::min(drawn, 3); ++m) {
         drawScatter(set.masks[m], set.candidatePool, count, local);
         random = local;
         notify(processMessages);
         local = random;
     }
     const std::array<int32_t, 3> seeds{count / 2, count / 4, count / 8};
-    for (int m = 3; m < MaskCount; ++m) {
+    for (int m = 3; m < drawn; ++m) {
         MarkedNeighbourCounts marked;
         drawGrown(set.masks[m], set.candidatePool, marked, count, seeds[m - 3], local);
         random = local;
@@ -177,9 +170,5 @@ void BuildMaskSet(MaskSet& set, int chance, bool strict, RandomSource& random, c
         }
     }
 }
-
-int PrimaryMaskNumber(int grouping) { return PrimaryByGrouping[groupingSlot(grouping)]; }
-int SecondaryMaskNumber(int grouping) { return SecondaryByGrouping[groupingSlot(grouping)]; }
-int TertiaryMaskNumber(int grouping) { return TertiaryByGrouping[groupingSlot(grouping)]; }
 
 } // namespace rutmire::hexgrid

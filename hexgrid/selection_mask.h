@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <cassert>
 #include <cstdint>
 #include <functional>
 
@@ -32,20 +33,35 @@ using ProcessMessages = std::function<void()>;
 // Number of hexes each mask selects for a Chance of 0..100.
 constexpr int32_t maskCount(int chance) { return chance * HexCount / 100; }
 
-// Draws all six masks. At Chance 100 every mask is all ones and nothing is
-// drawn. The Strict pass (moving solitary hexes of masks 3..5 next to other
-// selected hexes) runs when `strict` is true; the caller decides that from
-// whether its Strict box is shown and checked. `processMessages`, when set,
-// is called after clearing the masks, after each mask's draws and after each
-// Strict pass.
+// Draws masks 0 .. masksDrawn - 1 in order, each from the draws the one
+// before it left, so they come out the same whatever `masksDrawn` (0..6) is;
+// the masks after them are cleared. A run draws only the masks its task
+// consults, unless the task draws from `random` after the masks. At Chance
+// 100 every mask drawn is all ones and nothing is drawn from `random`. The
+// Strict pass (moving solitary hexes of masks 3..5 next to other selected
+// hexes) runs when `strict` is true; the caller decides that from whether its
+// Strict box is shown and checked. `processMessages`, when set, is called
+// after clearing the masks, after each mask's draws and after each Strict
+// pass.
 void BuildMaskSet(MaskSet& set, int chance, bool strict, RandomSource& random,
-                  const ProcessMessages& processMessages = {});
+                  const ProcessMessages& processMessages = {}, int masksDrawn = MaskCount);
+
+namespace detail {
+inline constexpr std::array<int, 4> PrimaryByGrouping{0, 3, 4, 5};
+inline constexpr std::array<int, 4> SecondaryByGrouping{1, 2, 3, 4};
+inline constexpr std::array<int, 4> TertiaryByGrouping{2, 1, 0, 3};
+constexpr size_t groupingSlot(int grouping)
+{
+    assert(grouping >= 1 && grouping <= 4);
+    return static_cast<size_t>(grouping < 1 ? 1 : grouping > 4 ? 4 : grouping) - 1;
+}
+} // namespace detail
 
 // The mask numbers Grouping g (1..4) selects for a task's first, second and
 // third operation; three different masks for every g.
-int PrimaryMaskNumber(int grouping);
-int SecondaryMaskNumber(int grouping);
-int TertiaryMaskNumber(int grouping);
+constexpr int PrimaryMaskNumber(int grouping) { return detail::PrimaryByGrouping[detail::groupingSlot(grouping)]; }
+constexpr int SecondaryMaskNumber(int grouping) { return detail::SecondaryByGrouping[detail::groupingSlot(grouping)]; }
+constexpr int TertiaryMaskNumber(int grouping) { return detail::TertiaryByGrouping[detail::groupingSlot(grouping)]; }
 
 inline const SelectionMask& PrimaryMask(const MaskSet& set, int grouping) { return set.masks[PrimaryMaskNumber(grouping)]; }
 inline const SelectionMask& SecondaryMask(const MaskSet& set, int grouping) { return set.masks[SecondaryMaskNumber(grouping)]; }

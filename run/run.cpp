@@ -16,6 +16,7 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "task_settings.h"
+#include "tasks/task_masks.h"
 #include "tasks/task_sections.h"
 
 namespace rutmire::run {
@@ -260,12 +261,13 @@ RunResult ProcessRun(Workspace& ws, const RunRequest& request, const RunCallback
     task.reset(context);
     const mapfile::TitleBuffer title = mapfile::makeTitleBuffer(mapfile::utf8ToTitleCodePage(request.title));
 
-    // 4. The masks, for every task (Cragheaver uses none, but draws them all
-    //    the same, so a seed means one thing whatever the task).
+    // 4. The masks, as far as the task consults them (Cragheaver none); those
+    //    drawn are the same whatever the task, so a seed means one thing.
     if (request.seed)
         ws.random.reseed(*request.seed);
     const bool strict = options.strict && showsStrict(request.task);
-    hexgrid::BuildMaskSet(ws.masks, options.chance, strict, ws.random, callbacks.processMessages);
+    hexgrid::BuildMaskSet(ws.masks, options.chance, strict, ws.random, callbacks.processMessages,
+                          tasks::masksToDraw(request.task, options));
 
     ShortSections notSurveyed("not surveyed");
     ShortSections passedThrough("passed through as stored");

@@ -3,11 +3,17 @@
 // file reduced to a 64-bit digest. The digests were taken from the program
 // as it stood before its code was reorganised; a change to the structure of
 // the code must leave every one of them as it is. A deliberate change to what
-// a task writes changes them, and the new digests are recorded here with it.
+// a task writes changes them, and the new digests are recorded here with it:
+// `make record-outputs` runs this test with RUTMIRE_RECORD_OUTPUTS set, which
+// writes the digests the program gives now into the table below instead of
+// comparing them.
 #include <gtest/gtest.h>
 
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 
 #include "cli_runner.h"
 #include "mapgen/map_generator.h"
@@ -61,6 +67,8 @@ struct RecordedMap {
     std::vector<std::string> digests; // "map/title" per task
 };
 
+// The table between these two marks is written by `make record-outputs`.
+// recorded digests: from here
 const RecordedMap Maps[] = {
     {"sample",
      {"7657e4df12ba5849/86bb1e2a4f150bfd",
@@ -111,6 +119,7 @@ const RecordedMap Maps[] = {
       "aef8a95541540d4c/86bb1e2a4f150bfd",
       "bc27cdde0c271b82/86bb1e2a4f150bfd"}},
 };
+// recorded digests: to here
 
 struct RecordedOutputs : CliRunner {
     std::string mapFor(const std::string& name)
@@ -126,11 +135,49 @@ struct RecordedOutputs : CliRunner {
     }
 };
 
+// The table of Maps as this file states it, with the digests given.
+std::string tableOf(const std::vector<std::pair<std::string, std::vector<std::string>>>& digests)
+{
+    std::string table = "const RecordedMap Maps[] = {\n";
+    for (const auto& [name, runs] : digests) {
+        table += "    {\"" + name + "\",\n     {";
+        for (size_t t = 0; t < runs.size(); ++t)
+            table += (t == 0 ? "\"" : ",\n      \"") + runs[t] + "\"";
+        table += "}},\n";
+    }
+    return table + "};\n";
+}
+
+// Puts the table between its two marks in this file's source.
+void recordInSource(const std::string& table)
+{
+    const std::string path = std::string(RUTMIRE_SOURCE_DIR) + "/tests/cli/recorded_outputs_test.cpp";
+    std::ifstream in(path, std::ios::binary);
+    ASSERT_TRUE(in) << path;
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string source = text.str();
+    const std::string from = "// recorded digests: from here\n";
+    const std::string to = "// recorded digests: to here\n";
+    const size_t begin = source.find(from);
+    const size_t end = source.find(to);
+    ASSERT_NE(begin, std::string::npos);
+    ASSERT_NE(end, std::string::npos);
+    source.replace(begin + from.size(), end - begin - from.size(), table);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << source;
+    out.close();
+    ASSERT_TRUE(out) << "cannot write " << path;
+}
+
 TEST_F(RecordedOutputs, EveryTaskWritesTheBytesRecordedForItsSeedAndOptions)
 {
+    const bool recording = std::getenv("RUTMIRE_RECORD_OUTPUTS") != nullptr;
+    std::vector<std::pair<std::string, std::vector<std::string>>> recorded;
     for (const RecordedMap& map : Maps) {
         const std::string input = mapFor(map.name);
         std::string actual;
+        recorded.emplace_back(map.name, std::vector<std::string>{});
         for (size_t t = 0; t < std::size(Runs); ++t) {
             const Recorded& run = Runs[t];
             SCOPED_TRACE(std::string(map.name) + ", " + run.task);
@@ -140,12 +187,35 @@ TEST_F(RecordedOutputs, EveryTaskWritesTheBytesRecordedForItsSeedAndOptions)
             ASSERT_EQ(cli(args), ExitDone) << err.str();
             const std::string digest = hex(digestOf(bytesOf(file("out.dat")))) + "/" + hex(digestOf(bytesOf(file("out.cmt"))));
             actual += "\"" + digest + "\", ";
-            if (t < map.digests.size()) {
+            recorded.back().second.push_back(digest);
+            if (!recording && t < map.digests.size()) {
                 EXPECT_EQ(digest, map.digests[t]);
             }
         }
-        EXPECT_EQ(map.digests.size(), std::size(Runs)) << map.name << " records: " << actual;
+        if (!recording) {
+            EXPECT_EQ(map.digests.size(), std::size(Runs)) << map.name << " records: " << actual;
+        }
     }
+    if (recording) {
+        recordInSource(tableOf(recorded));
+        GTEST_SKIP() << "digests recorded in tests/cli/recorded_outputs_test.cpp; build and run the tests again";
+    }
+}
+
+TEST(RecordedOutputsTable, IsWrittenAsThisFileStatesIt)
+{
+    // Recording writes the table in the form it stands in here, so that
+    // recording unchanged outputs changes no byte of the file.
+    std::vector<std::pair<std::string, std::vector<std::string>>> digests;
+    for (const RecordedMap& map : Maps)
+        digests.emplace_back(map.name, map.digests);
+    const std::string path = std::string(RUTMIRE_SOURCE_DIR) + "/tests/cli/recorded_outputs_test.cpp";
+    std::ifstream in(path, std::ios::binary);
+    ASSERT_TRUE(in) << path;
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("// recorded digests: from here\n" + tableOf(digests) + "// recorded digests: to here\n"),
+              std::string::npos);
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <set>
 #include <string>
@@ -77,8 +79,11 @@ uint64_t checksum(const MaskSet& set)
 }
 
 // The build written out plainly, step by step as a designer would describe
-// it, to hold the library's (faster) code to the same draws.
-void referenceBuild(std::array<SelectionMask, 6>& masks, int chance, bool strict, RandomSource& random)
+// it, to hold the library's (faster) code to the same draws. A candidate
+// beside one selected hex is taken when RandomReal() > `oneNeighbourAbove`:
+// 0.66, or another value to see that the distribution tests notice.
+void referenceBuild(std::array<SelectionMask, 6>& masks, int chance, bool strict, RandomSource& random,
+                    double oneNeighbourAbove = 0.66)
 {
     if (chance == 100) {
         for (SelectionMask& mask : masks)
@@ -103,7 +108,7 @@ void referenceBuild(std::array<SelectionMask, 6>& masks, int chance, bool strict
                         break;
                     if (n == 2 && random.RandomReal() > 0.33)
                         break;
-                    if (n == 1 && random.RandomReal() > 0.66)
+                    if (n == 1 && random.RandomReal() > oneNeighbourAbove)
                         break;
                     j = random.RandomInt(24000 - i);
                 }
@@ -164,6 +169,144 @@ TEST(BuildMaskSetTest, MatchesTheDrawsWrittenOutPlainly)
         for (size_t m = 0; m < 6; ++m)
             EXPECT_EQ(set->masks[m], (*expected)[m]) << "mask " << m;
         EXPECT_EQ(library.next64(), reference.next64()) << "a different number of draws";
+    }
+}
+
+TEST(BuildMaskSetTest, TheMasksDrawnAreTheSameWhateverHowManyAreDrawn)
+{
+    struct Case {
+        int chance;
+        bool strict;
+    } cases[] = {{0, true}, {1, true}, {30, false}, {50, true}, {99, true}, {100, true}};
+    for (const Case& c : cases) {
+        const auto all = build(c.chance, c.strict, 2024);
+        for (int drawn = 0; drawn <= MaskCount; ++drawn) {
+            SCOPED_TRACE(testing::Message()
+                         << "Chance " << c.chance << (c.strict ? " Strict" : "") << ", " << drawn << " drawn");
+            auto set = build(100, false, 1); // a previous run left all ones
+            RandomSource random(2024);
+            int messages = 0;
+            BuildMaskSet(
+                *set, c.chance, c.strict, random, [&] { ++messages; }, drawn);
+            for (int m = 0; m < MaskCount; ++m) {
+                const SelectionMask& mask = set->masks[static_cast<size_t>(m)];
+                if (m < drawn)
+                    EXPECT_EQ(mask, all->masks[static_cast<size_t>(m)]) << "mask " << m;
+                else
+                    EXPECT_EQ(selectedCount(mask), 0) << "mask " << m << " is not drawn";
+            }
+            // Once after clearing, once per mask drawn, once per Strict pass.
+            const int strictPasses = c.strict ? std::max(drawn - 3, 0) : 0;
+            EXPECT_EQ(messages, c.chance == 100 ? 0 : 1 + drawn + strictPasses);
+        }
+    }
+}
+
+// What the distribution tests measure of one mask set: for each grown mask
+// (Groupings 2 to 4) and the first scatter (Grouping 1), the number of
+// patches, of solitary hexes, the share of selected hexes with each number of
+// selected neighbours, the share of selected hexes on the map's edge, and the
+// overlap of masks drawn one after the other.
+std::vector<double> statisticsOf(const std::array<SelectionMask, 6>& masks)
+{
+    std::vector<double> values;
+    for (const size_t m : {size_t{0}, size_t{3}, size_t{4}, size_t{5}}) {
+        const SelectionMask& mask = masks[m];
+        const double selected = std::max(selectedCount(mask), 1);
+        values.push_back(patchCount(mask));
+        values.push_back(solitaryCount(mask));
+        std::array<int, 7> byNeighbours{};
+        int onEdge = 0;
+        for (HexIndex h = 0; h < HexCount; ++h) {
+            if (mask[static_cast<size_t>(h)] == 0)
+                continue;
+            ++byNeighbours[static_cast<size_t>(CountMarkedNeighbours(mask.data(), h))];
+            const NeighbourList around = FindNeighbours(h);
+            onEdge += std::count(around.begin(), around.end(), OffMap) > 0;
+        }
+        for (const int n : byNeighbours)
+            values.push_back(n / selected);
+        values.push_back(onEdge / selected);
+    }
+    for (const auto& [a, b] : {std::pair<size_t, size_t>{0, 1}, {2, 3}, {3, 4}, {4, 5}}) {
+        int both = 0;
+        for (HexIndex h = 0; h < HexCount; ++h)
+            both += masks[a][static_cast<size_t>(h)] & masks[b][static_cast<size_t>(h)];
+        values.push_back(both);
+    }
+    return values;
+}
+
+// The statistics of `builds` mask sets, one row per build, each from its own
+// seed counted from `firstSeed`.
+using Sample = std::vector<std::vector<double>>;
+template <typename Build>
+Sample sampleOf(int builds, uint64_t firstSeed, Build build)
+{
+    Sample sample;
+    auto masks = std::make_unique<std::array<SelectionMask, 6>>();
+    for (int b = 0; b < builds; ++b) {
+        RandomSource random(firstSeed + static_cast<uint64_t>(b));
+        build(*masks, random);
+        sample.push_back(statisticsOf(*masks));
+    }
+    return sample;
+}
+
+// The largest Welch t over the statistics of two samples of independent
+// builds: near 0 to 3 for the same distribution, far above for another. A
+// statistic that never varies counts as equal when both samples agree.
+double largestT(const Sample& a, const Sample& b)
+{
+    double largest = 0;
+    for (size_t s = 0; s < a.front().size(); ++s) {
+        const auto moments = [s](const Sample& sample) {
+            double sum = 0;
+            for (const auto& row : sample)
+                sum += row[s];
+            const double mean = sum / static_cast<double>(sample.size());
+            double squares = 0;
+            for (const auto& row : sample)
+                squares += (row[s] - mean) * (row[s] - mean);
+            return std::pair{mean,
+                             squares / static_cast<double>(sample.size() - 1) / static_cast<double>(sample.size())};
+        };
+        const auto [meanA, errorA] = moments(a);
+        const auto [meanB, errorB] = moments(b);
+        const double spread = std::sqrt(errorA + errorB);
+        const double t = spread > 0 ? std::abs(meanA - meanB) / spread : (meanA == meanB ? 0.0 : HUGE_VAL);
+        largest = std::max(largest, t);
+    }
+    return largest;
+}
+
+// Builds of the library and of the procedure written out plainly, from
+// different seeds, have the same distribution of every statistic; the same
+// comparison tells a procedure that takes a candidate beside one selected hex
+// half the time instead of about one time in three.
+TEST(BuildMaskSetTest, DrawsMasksWithTheDistributionOfThePlainProcedure)
+{
+    constexpr int Builds = 40;
+    constexpr double SameBelow = 5;
+    struct Case {
+        int chance;
+        bool strict;
+    } cases[] = {{10, true}, {50, false}, {50, true}, {90, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "Chance " << c.chance << (c.strict ? " Strict" : ""));
+        auto set = std::make_unique<MaskSet>();
+        const Sample library = sampleOf(Builds, 1, [&](std::array<SelectionMask, 6>& masks, RandomSource& random) {
+            BuildMaskSet(*set, c.chance, c.strict, random);
+            masks = set->masks;
+        });
+        const Sample plain = sampleOf(Builds, 1001, [&](std::array<SelectionMask, 6>& masks, RandomSource& random) {
+            referenceBuild(masks, c.chance, c.strict, random);
+        });
+        const Sample wrong = sampleOf(Builds, 2001, [&](std::array<SelectionMask, 6>& masks, RandomSource& random) {
+            referenceBuild(masks, c.chance, c.strict, random, 0.5);
+        });
+        EXPECT_LT(largestT(library, plain), SameBelow);
+        EXPECT_GT(largestT(library, wrong), 2 * SameBelow) << "the comparison cannot tell a wrong weight";
     }
 }
 

@@ -358,12 +358,18 @@ TEST_F(RunFixture, OneSeedGivesOneMaskSetWhateverTheTask)
     EXPECT_RUN(ProcessRun(*workspace, request, callbacks), RunStatus::Done);
     EXPECT_EQ(workspace->masks.masks, daubsterMasks);
 
-    // Cragheaver shows no Strict box, so its masks skip the Strict pass.
+    // Morassifier consults mask 0 alone and draws no further; Cragheaver
+    // consults none and draws none.
+    const hexgrid::SelectionMask clear{};
+    installRecorder(TaskKind::Morassifier);
+    EXPECT_RUN(ProcessRun(*workspace, request, callbacks), RunStatus::Done);
+    EXPECT_EQ(workspace->masks.masks[0], daubsterMasks[0]);
+    for (int m = 1; m < hexgrid::MaskCount; ++m)
+        EXPECT_EQ(workspace->masks.masks[m], clear) << "mask " << m;
     installRecorder(TaskKind::Cragheaver);
     EXPECT_RUN(ProcessRun(*workspace, request, callbacks), RunStatus::Done);
-    for (int m = 0; m < 3; ++m)
-        EXPECT_EQ(workspace->masks.masks[m], daubsterMasks[m]);
-    EXPECT_NE(workspace->masks.masks[5], daubsterMasks[5]);
+    for (int m = 0; m < hexgrid::MaskCount; ++m)
+        EXPECT_EQ(workspace->masks.masks[m], clear) << "mask " << m;
 
     installRecorder(TaskKind::Daubster);
     request.seed = 8;
@@ -444,7 +450,8 @@ TEST_F(RunFixture, PendingMessagesAreProcessedOncePerSectionOfEachPass)
     calls = 0;
     installRecorder(TaskKind::Morassifier);
     EXPECT_RUN(ProcessRun(*workspace, request, callbacks), RunStatus::Done);
-    EXPECT_EQ(calls, 7 + 12 + 12);
+    // Morassifier consults mask 0 alone: after clearing and after that mask.
+    EXPECT_EQ(calls, 2 + 12 + 12);
 }
 
 TEST_F(RunFixture, ThePresetClearsWhatMustNotLeakFromOneMapToTheNext)
