@@ -51,6 +51,11 @@ inline constexpr const char* InformationBoxTitle = "Information";
 inline constexpr const char* InputDialogTitle = "Select an input map";
 inline constexpr const char* OutputDialogTitle = "Specify an output map";
 inline constexpr const char* DataFileFilter = "SP:WaW data files (*.dat)";
+// The output dialog's refusal of a name in a folder that does not exist:
+// the prefix, the folder, the suffix.
+inline constexpr std::string_view MissingFolderPrefix = "The folder \"";
+inline constexpr std::string_view MissingFolderSuffix =
+    "\" does not exist. Please specify an output map in an existing folder.";
 
 // ---- Captions of the controls ("&" marks the accelerator); the task options'
 // captions, hints and list items are the option table's (run/task_options.h) --
