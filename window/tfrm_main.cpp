@@ -307,10 +307,11 @@ void TfrmMain::refresh()
     const QString caption = QString::fromStdString(m_presenter.caption());
     if (windowTitle() != caption)
         setWindowTitle(caption);
-    if (m_presenter.applicationTitle() != m_shownApplicationTitle) {
-        m_shownApplicationTitle = m_presenter.applicationTitle();
-        QGuiApplication::setApplicationDisplayName(QString::fromStdString(*m_shownApplicationTitle));
-    }
+    // The application title is what a task bar shows for the program: the
+    // window's icon text. Qt's display name stays unset, so that nothing is
+    // added to the caption or to the boxes' titles.
+    if (m_presenter.applicationTitle() && windowIconText() != applicationTitle())
+        setWindowIconText(applicationTitle());
 
     // While a run goes on: the wait cursor for the whole application, and
     // the controls whose values the run took disabled, so that the window

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <QPointer>
+#include <QString>
 #include <QWidget>
 
 #include "window/main_presenter.h"
@@ -49,6 +50,8 @@ public:
     bool isRunning() const { return m_presenter.isRunning(); }
     // The settings file, or nullptr once Exit has released it.
     const SettingsFile* settings() const { return m_presenter.settings(); }
+    // The application title the last task switch set (the window's icon text).
+    QString applicationTitle() const { return QString::fromStdString(m_presenter.applicationTitle().value_or("")); }
 
 public slots:
     void FormCreate();
@@ -98,7 +101,6 @@ private:
     std::vector<BoundControl> m_controls;
     bool m_reflecting = false;
     int m_shownTaskSwitches = 0;
-    std::optional<std::string> m_shownApplicationTitle;
     // Whether the busy state of a run is shown, and the widget that had the
     // focus when it began, to have it back afterwards.
     bool m_shownBusy = false;

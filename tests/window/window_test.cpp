@@ -91,7 +91,8 @@ protected:
         const MainPresenter& presenter = m_window->presenter();
         EXPECT_EQ(m_window->windowTitle().toStdString(), presenter.caption());
         if (presenter.applicationTitle()) {
-            EXPECT_EQ(QGuiApplication::applicationDisplayName().toStdString(), *presenter.applicationTitle());
+            EXPECT_EQ(m_window->windowIconText().toStdString(), *presenter.applicationTitle());
+            EXPECT_EQ(m_window->applicationTitle().toStdString(), *presenter.applicationTitle());
         }
         EXPECT_EQ(find<QComboBox>("comboTask")->currentIndex(), presenter.taskPosition());
         for (const ControlLayout& control : windowLayout()) {
@@ -134,7 +135,10 @@ TEST_F(WindowTest, StartsShowingThePresentersStartUp)
     EXPECT_EQ(find<QLineEdit>("edtInput")->text().toStdString(), (m_root / "home/pzmap001.dat").string());
     EXPECT_EQ(window.selectedTask(), tasks::TaskKind::Axlebreaker);
     EXPECT_EQ(window.windowTitle(), "Vantrel's SP:WAW Fieldkit Axlebreaker");
-    EXPECT_EQ(QGuiApplication::applicationDisplayName(), "Axlebreaker");
+    EXPECT_EQ(window.windowIconText(), "Axlebreaker");
+    // The application title is not Qt's display name, which the platform
+    // would add to every title.
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
     EXPECT_EQ(find<QLabel>("lblProcess")->text(), "50%");
     expectWidgetsShowThePresenter();
     EXPECT_NE(window.settings(), nullptr);
@@ -283,7 +287,7 @@ TEST_F(WindowTest, InTheNoTaskStateEnterStartsNothing)
     TfrmMain& window = open();
     EXPECT_EQ(find<QComboBox>("comboTask")->currentIndex(), -1);
     EXPECT_FALSE(find<QPushButton>("btnProcess")->isEnabled());
-    EXPECT_EQ(QGuiApplication::applicationDisplayName(), "");
+    EXPECT_EQ(window.windowIconText(), "");
     expectWidgetsShowThePresenter();
 
     // The focus stays in the description box; Enter starts nothing.
