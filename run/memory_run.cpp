@@ -1,0 +1,25 @@
+#include "memory_run.h"
+
+#include <utility>
+
+namespace rutmire::run {
+
+MemoryRunOutcome ProcessRunInMemory(Workspace& workspace, const RunRequest& request, const Bytes& input,
+                                    const RunCallbacks& callbacks)
+{
+    MemoryFiles files;
+    const std::string inputName = request.inputName.path().string();
+    const std::string outputName = request.outputName.path().string();
+    files.put(inputName, input);
+    RunCallbacks inMemory;
+    inMemory.processMessages = callbacks.processMessages;
+    MemoryRunOutcome outcome;
+    outcome.result = ProcessRun(workspace, request, inMemory, files);
+    if (outcome.result.status == RunStatus::Done) {
+        if (const Bytes* map = files.find(outputName))
+            outcome.map = std::make_shared<const Bytes>(*map);
+    }
+    return outcome;
+}
+
+} // namespace rutmire::run
