@@ -58,6 +58,12 @@ public:
     // The picture as a PNG file's bytes. Throws std::runtime_error.
     std::vector<uint8_t> pngBytes() const;
 
+    // The pixels of the rectangle at the top left, `width` by `height` (each
+    // at most the picture's), row by row: one 32-bit word 0xFFRRGGBB per
+    // pixel, as a toolkit's RGB32 image holds it, so that a window can show
+    // the picture without decoding a file.
+    std::vector<uint32_t> rgb32Pixels(int width, int height) const;
+
 private:
     // The image in memory.
     struct Surface;

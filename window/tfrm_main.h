@@ -5,6 +5,7 @@
 // the wait cursor, where the focus goes, Enter and the close button.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -12,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include <QImage>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -50,6 +52,9 @@ public:
     bool isRunning() const { return m_presenter.isRunning(); }
     // The settings file, or nullptr once Exit has released it.
     const SettingsFile* settings() const { return m_presenter.settings(); }
+    // The preview's picture as shown: the map part of the plan drawn by the
+    // pictures' layer; null before the first preview.
+    const QImage& previewImage() const { return m_previewImage; }
     // The application title the last task switch set (the window's icon text).
     QString applicationTitle() const { return QString::fromStdString(m_presenter.applicationTitle().value_or("")); }
 
@@ -66,9 +71,14 @@ public slots:
     void btnProcessClick();
     void btnAboutClick();
     void btnExitClick();
+    void chkPreviewClick();
+    void btnNewSeedClick();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // A map file dropped on the window is taken as the input.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -92,6 +102,8 @@ private:
     void passOn(const std::function<void()>& change);
     void showValue(const ControlLayout& control, QWidget* widget);
     void showText(QLineEdit* field, const std::string& text, void (MainPresenter::*take)(std::string));
+    // Draws the presenter's newest preview into the picture, once per preview.
+    void showPreview();
     QWidget* widget(std::string_view name) const;
     template <class Widget>
     Widget* bound(std::string_view name) const;
@@ -105,6 +117,8 @@ private:
     // focus when it began, to have it back afterwards.
     bool m_shownBusy = false;
     QPointer<QWidget> m_focusBeforeRun;
+    uint64_t m_shownPreviewGeneration = 0;
+    QImage m_previewImage;
 
     QLabel* Label4 = nullptr;
     QComboBox* comboTask = nullptr;
@@ -150,6 +164,14 @@ private:
     QPushButton* btnAbout = nullptr;
     QPushButton* btnProcess = nullptr;
     QPushButton* btnExit = nullptr;
+
+    QCheckBox* chkPreview = nullptr;
+    QFrame* pnlPreview = nullptr;
+    QLabel* imgPreview = nullptr;
+    QLabel* lblSeed = nullptr;
+    QLineEdit* edtSeed = nullptr;
+    QPushButton* btnNewSeed = nullptr;
+    QPlainTextEdit* memoChanges = nullptr;
 };
 
 } // namespace rutmire::window

@@ -150,8 +150,10 @@ TEST_F(WindowTest, StartsShowingThePresentersStartUp)
 TEST_F(WindowTest, WidgetsStandWhereTheLayoutPutsThem)
 {
     TfrmMain& window = open();
-    EXPECT_EQ(window.minimumSize(), QSize(ClientWidth, ClientHeight));
-    EXPECT_EQ(window.maximumSize(), QSize(ClientWidth, ClientHeight));
+    // The design's size, grown by the preview's panel while it is shown.
+    ASSERT_TRUE(window.presenter().previewShown());
+    EXPECT_EQ(window.minimumSize(), QSize(PreviewClientWidth, ClientHeight));
+    EXPECT_EQ(window.maximumSize(), QSize(PreviewClientWidth, ClientHeight));
     EXPECT_FALSE(window.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
     EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
 
@@ -189,6 +191,7 @@ TEST_F(WindowTest, WidgetsStandWhereTheLayoutPutsThem)
             break;
         }
         case ControlKind::Panel: EXPECT_NE(qobject_cast<QFrame*>(widget), nullptr); break;
+        case ControlKind::Picture: EXPECT_NE(qobject_cast<QLabel*>(widget), nullptr); break;
         case ControlKind::Memo: {
             auto* memo = qobject_cast<QPlainTextEdit*>(widget);
             ASSERT_NE(memo, nullptr);
