@@ -77,6 +77,10 @@ Preview makePreview(run::Workspace& workspace, PreviewInput& input, const Previe
     preview.generation = job.generation;
     preview.seed = job.seed;
     preview.task = job.task;
+    if (job.inputName.empty()) {
+        preview.failure = run::NoInputMessage;
+        return preview;
+    }
     try {
         input.load(job.inputName);
         if (job.shared)
