@@ -122,6 +122,10 @@ protected:
         EXPECT_EQ(find<QLineEdit>("edtTitle")->maxLength(), presenter.titleMaxLength());
         EXPECT_EQ(find<QPushButton>("btnProcess")->toolTip().toStdString(), presenter.processHint());
         EXPECT_EQ(find<QPlainTextEdit>("memoDesc")->toPlainText().toStdString(), presenter.description());
+        EXPECT_EQ(find<QLineEdit>("edtSeed")->text().toStdString(), presenter.seedText());
+        EXPECT_EQ(find<QPlainTextEdit>("memoChanges")->toPlainText().toStdString(), presenter.previewText());
+        EXPECT_EQ(find<QCheckBox>("chkPreview")->isChecked(), presenter.previewShown());
+        EXPECT_EQ(m_window->width(), presenter.previewShown() ? PreviewClientWidth : ClientWidth);
     }
 
     std::unique_ptr<TfrmMain> m_window;
