@@ -60,6 +60,7 @@ int main(int argc, char** argv)
     tasksList->setCurrentIndex(position);
     emit tasksList->activated(position);
     frmMain.findChild<QLineEdit*>(QStringLiteral("edtInput"))->setText(QString::fromLocal8Bit(argv[2]));
+    frmMain.edtInputExit(); // its title, as leaving the field reads it
     frmMain.findChild<QLineEdit*>(QStringLiteral("edtOutput"))->setText(QStringLiteral("pzmap999.dat"));
     frmMain.findChild<QLineEdit*>(QStringLiteral("edtSeed"))->setText(QString::fromLocal8Bit(argv[3]));
 
