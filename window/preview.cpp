@@ -109,10 +109,10 @@ Preview makePreview(run::Workspace& workspace, PreviewInput& input, const Previe
 }
 
 ThreadedPreviewRunner::ThreadedPreviewRunner(Finished finished)
-    : m_finished(std::move(finished)), m_workspace(std::make_unique<run::Workspace>()),
-      m_thread([this] { work(); })
-{
-}
+    : m_finished(std::move(finished))
+    , m_workspace(std::make_unique<run::Workspace>())
+    , m_thread([this] { work(); })
+{}
 
 ThreadedPreviewRunner::~ThreadedPreviewRunner()
 {

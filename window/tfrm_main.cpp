@@ -10,9 +10,6 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
-#include <QMimeData>
-#include <QPixmap>
-#include <QUrl>
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QFrame>
@@ -20,6 +17,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopedValueRollback>
@@ -27,6 +26,7 @@
 #include <QSlider>
 #include <QTextCursor>
 #include <QToolButton>
+#include <QUrl>
 
 #include "render/hex_geometry.h"
 #include "render/picture.h"
@@ -168,9 +168,9 @@ TfrmMain::TfrmMain(WindowStart start, QWidget* parent) : TfrmMain(std::move(star
 
 TfrmMain::TfrmMain(WindowStart start, Dialogs* dialogs, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      m_ownDialogs(dialogs ? nullptr : std::make_unique<WidgetDialogs>(this)),
-      m_presenter(std::move(start), dialogs ? *dialogs : *m_ownDialogs,
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+    , m_ownDialogs(dialogs ? nullptr : std::make_unique<WidgetDialogs>(this))
+    , m_presenter(std::move(start), dialogs ? *dialogs : *m_ownDialogs,
                   PresenterHooks{[] { QCoreApplication::processEvents(); }, [this] { refresh(); },
                                  // On the preview runner's thread: to the window's.
                                  [this] {

@@ -74,8 +74,8 @@ std::unique_ptr<QFileDialog> makeInputMapDialog(QWidget* parent, const std::stri
 
 OutputMapDialog::OutputMapDialog(QWidget* parent, const std::string& fileName, Refusal refuse)
     : QFileDialog(parent, QString::fromUtf8(OutputDialogTitle), QString::fromStdString(fileName),
-                  QString::fromUtf8(DataFileFilter)),
-      m_refuse(std::move(refuse))
+                  QString::fromUtf8(DataFileFilter))
+    , m_refuse(std::move(refuse))
 {
     setAcceptMode(QFileDialog::AcceptSave);
     setFileMode(QFileDialog::AnyFile);

@@ -34,7 +34,10 @@ using namespace testing;
 using run::TaskOption;
 using tasks::TaskKind;
 
-void writeSampleMap(const fs::path& path) { mapgen::writeFileSafely(path, mapgen::GenerateMap(mapgen::SampleMapOptions())); }
+void writeSampleMap(const fs::path& path)
+{
+    mapgen::writeFileSafely(path, mapgen::GenerateMap(mapgen::SampleMapOptions()));
+}
 
 // Hexes whose paint differs between two plans.
 int differingHexes(const render::PicturePlan& a, const render::PicturePlan& b)
@@ -98,7 +101,12 @@ TEST_F(PreviewTest, EachTasksPreviewIsTheMapProcessAndTheCommandLineWriteWithIts
         std::vector<std::string> flags;
     };
     const Case cases[] = {
-        {0, {}, {}}, {1, {}, {}}, {2, {}, {}}, {3, {}, {}}, {4, {}, {}}, {5, {}, {}},
+        {0, {}, {}},
+        {1, {}, {}},
+        {2, {}, {}},
+        {3, {}, {}},
+        {4, {}, {}},
+        {5, {}, {}},
         {6, {{TaskOption::Prefer, 0}, {TaskOption::TreeAdd, 1}}, {"--prefer", "coniferous", "--add"}},
     };
     for (const Case& c : cases) {

@@ -43,8 +43,7 @@ QImage drawnMap(const render::PicturePlan& plan)
     const int width = std::min(picture.width(), static_cast<int>(std::ceil(extent.x)));
     const int height = std::min(picture.height(), static_cast<int>(std::ceil(extent.y)));
     const std::vector<uint32_t> pixels = picture.rgb32Pixels(width, height);
-    return QImage(reinterpret_cast<const uchar*>(pixels.data()), width, height, width * 4, QImage::Format_RGB32)
-        .copy();
+    return QImage(reinterpret_cast<const uchar*>(pixels.data()), width, height, width * 4, QImage::Format_RGB32).copy();
 }
 
 class PreviewWindowTest : public WindowStartTest {
@@ -155,8 +154,8 @@ TEST_F(PreviewWindowTest, TheToggleShrinksTheWindowToTheDesignAndIsRemembered)
         if (inPreviewPanel(control) || !control.parent.empty())
             continue;
         const QWidget* widget = find<QWidget>(std::string(control.name).c_str());
-        EXPECT_EQ(widget->geometry(), QRect(control.rect.left, control.rect.top, control.rect.width,
-                                            control.rect.height))
+        EXPECT_EQ(widget->geometry(),
+                  QRect(control.rect.left, control.rect.top, control.rect.width, control.rect.height))
             << control.name;
     }
     EXPECT_FALSE(run::SettingsFile(m_settingsPath).readBool("General", "Show preview", true));
@@ -182,8 +181,10 @@ TEST_F(PreviewWindowTest, AMapFileDroppedOnTheWindowIsTheInput)
     };
     const Case cases[] = {
         {"a folder", {QUrl::fromLocalFile(QString::fromStdString((m_root / "folder.dat").string()))}, false},
-        {"two files", {QUrl::fromLocalFile(QString::fromStdString(map.string())),
-                       QUrl::fromLocalFile(QString::fromStdString(map.string()))}, false},
+        {"two files",
+         {QUrl::fromLocalFile(QString::fromStdString(map.string())),
+          QUrl::fromLocalFile(QString::fromStdString(map.string()))},
+         false},
         {"not a local file", {QUrl(QStringLiteral("https://example.org/a.dat"))}, false},
         {"one map file", {QUrl::fromLocalFile(QString::fromStdString(map.string()))}, true},
     };

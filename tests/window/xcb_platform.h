@@ -30,8 +30,7 @@ public:
     {
         const xcb_atom_t property = atom(name);
         const xcb_atom_t utf8 = atom("UTF8_STRING");
-        const xcb_get_property_cookie_t cookie =
-            xcb_get_property(m_connection, 0, window, property, utf8, 0, 4096);
+        const xcb_get_property_cookie_t cookie = xcb_get_property(m_connection, 0, window, property, utf8, 0, 4096);
         std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
             xcb_get_property_reply(m_connection, cookie, nullptr), &std::free);
         if (!reply || reply->type != utf8)

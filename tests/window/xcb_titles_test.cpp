@@ -96,8 +96,7 @@ TEST_F(XcbTitles, EveryBoxAndDialogTitleIsTheWindowsTextAloneAfterATaskSwitch)
         {WarningBoxTitle, [&] { return makeWarningBox(&window, run::SameFileMessage); }},
         {ConfirmBoxTitle, [&] { return makeConfirmBox(&window, run::ReplaceQuestion); }},
         {InputDialogTitle, [&] { return makeInputMapDialog(&window, (m_root / "in.dat").string()); }},
-        {OutputDialogTitle,
-         [&] { return std::make_unique<OutputMapDialog>(&window, (m_root / "out.dat").string()); }},
+        {OutputDialogTitle, [&] { return std::make_unique<OutputMapDialog>(&window, (m_root / "out.dat").string()); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
