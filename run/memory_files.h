@@ -117,12 +117,20 @@ private:
 
 class MemoryFiles : public FileAccess {
 public:
-    void put(const std::string& name, Bytes bytes) { m_files[name] = std::make_shared<Bytes>(std::move(bytes)); }
+    void put(const std::string& name, Bytes bytes) { m_files[name] = std::make_shared<const Bytes>(std::move(bytes)); }
+    // The same without a copy: the bytes are shared, never written.
+    void put(const std::string& name, std::shared_ptr<const Bytes> bytes) { m_files[name] = std::move(bytes); }
     // The file's bytes, or nullptr when there is no such file.
     const Bytes* find(const std::string& name) const
     {
         const auto it = m_files.find(name);
         return it == m_files.end() ? nullptr : it->second.get();
+    }
+    // The same, shared: they stay whatever becomes of the table.
+    std::shared_ptr<const Bytes> share(const std::string& name) const
+    {
+        const auto it = m_files.find(name);
+        return it == m_files.end() ? nullptr : it->second;
     }
     std::vector<std::string> names() const
     {
@@ -156,7 +164,7 @@ public:
     bool exists(const std::filesystem::path& path) override { return m_files.count(path.string()) != 0; }
 
 private:
-    std::map<std::string, std::shared_ptr<Bytes>> m_files;
+    std::map<std::string, std::shared_ptr<const Bytes>> m_files;
     int m_created = 0;
 };
 

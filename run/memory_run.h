@@ -18,10 +18,11 @@ struct MemoryRunOutcome {
     std::shared_ptr<const Bytes> map;
 };
 
-// Runs `request` on `input` as if it were the file request.inputName. The
+// Runs `request` on `input` (shared, not copied) as if it were the file
+// request.inputName. The
 // output name only names the new map in messages; no existing output is
 // ever asked about, and the title file goes nowhere.
-MemoryRunOutcome ProcessRunInMemory(Workspace& workspace, const RunRequest& request, const Bytes& input,
-                                    const RunCallbacks& callbacks = {});
+MemoryRunOutcome ProcessRunInMemory(Workspace& workspace, const RunRequest& request,
+                                    std::shared_ptr<const Bytes> input, const RunCallbacks& callbacks = {});
 
 } // namespace rutmire::run

@@ -64,7 +64,7 @@ public:
     // is damaged.
     void load(const std::string& inputName);
 
-    const run::Bytes& bytes() const { return *m_bytes; }
+    const std::shared_ptr<const run::Bytes>& bytes() const { return m_bytes; }
     const changes::MapLayers& layers() const { return *m_layers; }
     // How many times a file was read, for the tests of the keeping.
     int reads() const { return m_reads; }
