@@ -1,10 +1,10 @@
 // The window's preview latency on the sample map: from a change of an option
 // (the Chance slider moved one step) to the picture the window shows, made
 // as the window makes it: the presenter asks its background runner, the run
-// is made in memory with the runner's own workspace, and the newest preview
-// is taken on the asking thread and drawn by the pictures' layer into the
-// 32-bit pixels a window image wraps. One case per task; the design budget
-// is 100 ms.
+// is made in memory with the runner's own workspace, the plan is drawn by
+// the pictures' layer into the 32-bit pixels a window image wraps, still on
+// the runner's thread, and the newest preview is taken on the asking thread.
+// One case per task; the design budget is 100 ms.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -65,6 +65,7 @@ void BM_PreviewFromAnOptionChangeToThePicture(benchmark::State& state)
     ReadySignal signal;
     window::PresenterHooks hooks;
     hooks.previewReady = [&] { signal.raise(); };
+    hooks.drawPreview = [](window::Preview& preview) { preview.picture = render::drawMapImage(preview.plan.hexes, 2); };
     {
         window::MainPresenter presenter(std::move(start), dialogs, hooks);
         presenter.FormCreate();
@@ -80,11 +81,11 @@ void BM_PreviewFromAnOptionChangeToThePicture(benchmark::State& state)
                 state.SkipWithError(preview.failure->c_str());
                 return false;
             }
-            const render::Picture picture = render::drawPlan({preview.plan.hexes, {}}, 2);
-            const render::Point extent = render::mapExtent(2);
-            const std::vector<uint32_t> pixels =
-                picture.rgb32Pixels(static_cast<int>(std::ceil(extent.x)), static_cast<int>(std::ceil(extent.y)));
-            benchmark::DoNotOptimize(pixels.data());
+            if (!preview.picture) {
+                state.SkipWithError("no picture drawn");
+                return false;
+            }
+            benchmark::DoNotOptimize(preview.picture->pixels.data());
             return true;
         };
         if (!shownOnce())
@@ -103,8 +104,8 @@ void BM_PreviewFromAnOptionChangeToThePicture(benchmark::State& state)
 }
 BENCHMARK(BM_PreviewFromAnOptionChangeToThePicture)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
 
-// Of that, the part on the window's thread: the preview's plan drawn into
-// the picture's pixels (Axlebreaker's, seed 7).
+// Of that, the preview's plan drawn into the picture's pixels (Axlebreaker's,
+// seed 7).
 void BM_PreviewPictureDrawn(benchmark::State& state)
 {
     run::Workspace workspace;
@@ -117,12 +118,9 @@ void BM_PreviewPictureDrawn(benchmark::State& state)
         state.SkipWithError(preview.failure->c_str());
         return;
     }
-    const render::Point extent = render::mapExtent(2);
     for (auto _ : state) {
-        const render::Picture picture = render::drawPlan({preview.plan.hexes, {}}, 2);
-        const std::vector<uint32_t> pixels =
-            picture.rgb32Pixels(static_cast<int>(std::ceil(extent.x)), static_cast<int>(std::ceil(extent.y)));
-        benchmark::DoNotOptimize(pixels.data());
+        const render::Rgb32Image image = render::drawMapImage(preview.plan.hexes, 2);
+        benchmark::DoNotOptimize(image.pixels.data());
     }
 }
 BENCHMARK(BM_PreviewPictureDrawn)->Unit(benchmark::kMillisecond);

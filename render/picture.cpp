@@ -267,6 +267,17 @@ Rgb Picture::pixel(int x, int y) const
     return Rgb{static_cast<uint8_t>(word >> 16), static_cast<uint8_t>(word >> 8), static_cast<uint8_t>(word)};
 }
 
+Rgb32Image drawMapImage(const std::vector<HexPaint>& hexes, int scale)
+{
+    const Picture picture = drawPlan(PicturePlan{hexes, {}}, scale);
+    const Point extent = mapExtent(scale);
+    Rgb32Image image;
+    image.width = std::min(picture.width(), static_cast<int>(std::ceil(extent.x)));
+    image.height = std::min(picture.height(), static_cast<int>(std::ceil(extent.y)));
+    image.pixels = picture.rgb32Pixels(image.width, image.height);
+    return image;
+}
+
 std::vector<uint32_t> Picture::rgb32Pixels(int width, int height) const
 {
     width = std::clamp(width, 0, this->width());

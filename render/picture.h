@@ -77,6 +77,10 @@ private:
 // under them. Throws std::runtime_error when Cairo cannot draw it.
 Picture drawPlan(const PicturePlan& plan, int scale);
 
+// The hexes alone at `scale`, with no legend: the map part of drawPlan's
+// picture, as pixels. Throws std::runtime_error when Cairo cannot draw it.
+Rgb32Image drawMapImage(const std::vector<HexPaint>& hexes, int scale);
+
 // drawPlan(planMap(map, options.title), options.scale): the map with a legend
 // of what is there and the number of hexes of each.
 Picture drawMap(const MapLayers& map, const PictureOptions& options);

@@ -581,6 +581,13 @@ void MainPresenter::requestPreview()
 
 void MainPresenter::previewFinished(Preview preview)
 {
+    if (m_hooks.drawPreview && !preview.failure) {
+        try {
+            m_hooks.drawPreview(preview);
+        } catch (const std::runtime_error& e) {
+            preview.failure = e.what();
+        }
+    }
     {
         const std::lock_guard lock(m_finishedMutex);
         if (m_finished && m_finished->generation > preview.generation)

@@ -66,6 +66,11 @@ struct PresenterHooks {
     // A preview was made. Called on the preview runner's thread: the window
     // hands it to its own thread and calls takePreview() there.
     std::function<void()> previewReady;
+    // Draws a preview's plan into Preview::picture. Called on the preview
+    // runner's thread before the preview is handed over, so that the
+    // window's own thread only shows the pixels; it may throw
+    // std::runtime_error, which the preview then says.
+    std::function<void(Preview&)> drawPreview;
 };
 
 class MainPresenter {

@@ -52,6 +52,9 @@ struct Preview {
     // kind of change; its legend is not shown, the summary says it.
     render::PicturePlan plan;
     changes::ChangeSummary summary;
+    // The plan's map drawn, where the window draws it on the runner's thread
+    // (PresenterHooks::drawPreview); empty otherwise.
+    std::optional<render::Rgb32Image> picture;
 };
 
 // The input as read for previews, kept while the file stays as it was (the

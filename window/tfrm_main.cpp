@@ -28,7 +28,6 @@
 #include <QToolButton>
 #include <QUrl>
 
-#include "render/hex_geometry.h"
 #include "render/picture.h"
 #include "window/widget_dialogs.h"
 
@@ -181,6 +180,10 @@ TfrmMain::TfrmMain(WindowStart start, Dialogs* dialogs, QWidget* parent)
                                                  refresh();
                                          },
                                          Qt::QueuedConnection);
+                                 },
+                                 // Also there: the map drawn by the pictures' layer.
+                                 [](Preview& preview) {
+                                     preview.picture = render::drawMapImage(preview.plan.hexes, PreviewScale);
                                  }})
 {
     setObjectName(QStringLiteral("frmMain"));
@@ -443,15 +446,16 @@ void TfrmMain::showPreview()
         imgPreview->clear();
         return;
     }
-    // The map alone: the summary under the picture says what the legend would.
-    const render::PicturePlan mapOnly{preview->plan.hexes, {}};
-    const render::Picture picture = render::drawPlan(mapOnly, PreviewScale);
-    const render::Point extent = render::mapExtent(PreviewScale);
-    const int width = std::min(picture.width(), static_cast<int>(std::ceil(extent.x)));
-    const int height = std::min(picture.height(), static_cast<int>(std::ceil(extent.y)));
-    const std::vector<uint32_t> pixels = picture.rgb32Pixels(width, height);
-    m_previewImage = QImage(reinterpret_cast<const uchar*>(pixels.data()), width, height,
-                            static_cast<qsizetype>(width) * 4, QImage::Format_RGB32)
+    // The map alone, drawn on the preview runner's thread: the summary under
+    // the picture says what the legend would.
+    if (!preview->picture) {
+        m_previewImage = QImage();
+        imgPreview->clear();
+        return;
+    }
+    const render::Rgb32Image& drawn = *preview->picture;
+    m_previewImage = QImage(reinterpret_cast<const uchar*>(drawn.pixels.data()), drawn.width, drawn.height,
+                            static_cast<qsizetype>(drawn.width) * 4, QImage::Format_RGB32)
                          .copy();
     imgPreview->setPixmap(QPixmap::fromImage(m_previewImage));
 }

@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -68,6 +69,7 @@ protected:
         };
         PresenterHooks hooks;
         hooks.previewReady = [this] { ++m_ready; };
+        hooks.drawPreview = m_draw;
         m_presenter = std::make_unique<MainPresenter>(std::move(windowStart), m_dialogs, hooks);
         m_presenter->FormCreate();
         return *m_presenter;
@@ -86,6 +88,7 @@ protected:
     std::unique_ptr<MainPresenter> m_presenter;
     ManualPreviewRunner* m_runner = nullptr;
     int m_ready = 0;
+    std::function<void(Preview&)> m_draw;
 };
 
 TEST_F(PreviewTest, EachTasksPreviewIsTheMapProcessAndTheCommandLineWriteWithItsSeed)
@@ -392,6 +395,43 @@ TEST_F(PreviewTest, ThePanelsToggleIsKeptInTheSettingsAndAHiddenPanelAsksForNoth
     ASSERT_EQ(m_runner->jobs.size(), 1u);
     EXPECT_EQ(m_runner->jobs.front().options.chance, 20);
     EXPECT_TRUE(run::SettingsFile(m_settingsPath).readBool("General", "Show preview", false));
+}
+
+// The window draws each preview's plan where the preview is made, before the
+// preview is handed over; a drawing that fails is said as the preview's failure.
+TEST_F(PreviewTest, TheWindowsDrawingIsMadeBeforeThePreviewIsHandedOver)
+{
+    const fs::path input = m_root / "in.dat";
+    writeSampleMap(input);
+    int drawn = 0;
+    int readyWhenDrawn = -1;
+    bool failDrawing = false;
+    m_draw = [&](Preview& preview) {
+        readyWhenDrawn = m_ready;
+        ++drawn;
+        if (failDrawing)
+            throw std::runtime_error("no memory for the picture");
+        preview.picture = render::Rgb32Image{1, 1, {0xFF000000u + static_cast<uint32_t>(preview.plan.hexes.size())}};
+    };
+    MainPresenter& presenter = open();
+    presenter.comboTaskClick(2);
+    presenter.setInputName(input.string());
+    const Preview& preview = previewNow();
+    EXPECT_EQ(m_ready, readyWhenDrawn + 1) << "drawn before the window hears of it";
+    ASSERT_TRUE(preview.picture);
+    EXPECT_EQ(preview.picture->pixels, std::vector<uint32_t>{0xFF000000u + 24000u});
+
+    failDrawing = true;
+    presenter.scrProcessChange(20);
+    const Preview& failed = previewNow();
+    EXPECT_FALSE(failed.picture);
+    EXPECT_EQ(presenter.previewText(), "no memory for the picture");
+
+    // A preview that failed already is not drawn.
+    const int before = drawn;
+    presenter.setInputName((m_root / "missing.dat").string());
+    previewNow();
+    EXPECT_EQ(drawn, before);
 }
 
 TEST_F(PreviewTest, ADroppedMapIsTheInputWithItsTitle)
