@@ -195,9 +195,10 @@ TfrmMain::TfrmMain(WindowStart start, Dialogs* dialogs, QWidget* parent)
     setTabOrder();
     connectControls();
     refresh();
+    FormCreate();
+    // Centred at the size the start-up gave it, with or without the preview.
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
-    FormCreate();
 }
 
 // No preview may reach a window that is going.
