@@ -9,12 +9,15 @@
 #include "run/run.h"
 #include "mapfile/section_types.h"
 #include "mapfile/title_file.h"
-#include "memory_files.h"
+#include "run/memory_files.h"
 
 namespace rutmire::fuzz {
 
 namespace {
 
+using run::Bytes;
+using run::BytesInput;
+using run::MemoryFiles;
 using tasks::TaskKind;
 using tasks::TaskOptions;
 

@@ -267,6 +267,36 @@ Rgb Picture::pixel(int x, int y) const
     return Rgb{static_cast<uint8_t>(word >> 16), static_cast<uint8_t>(word >> 8), static_cast<uint8_t>(word)};
 }
 
+Rgb32Image drawMapImage(const std::vector<HexPaint>& hexes, int scale)
+{
+    const Picture picture = drawPlan(PicturePlan{hexes, {}}, scale);
+    const Point extent = mapExtent(scale);
+    Rgb32Image image;
+    image.width = std::min(picture.width(), static_cast<int>(std::ceil(extent.x)));
+    image.height = std::min(picture.height(), static_cast<int>(std::ceil(extent.y)));
+    image.pixels = picture.rgb32Pixels(image.width, image.height);
+    return image;
+}
+
+std::vector<uint32_t> Picture::rgb32Pixels(int width, int height) const
+{
+    width = std::clamp(width, 0, this->width());
+    height = std::clamp(height, 0, this->height());
+    cairo_surface_t* image = m_surface->image;
+    cairo_surface_flush(image);
+    const unsigned char* data = cairo_image_surface_get_data(image);
+    const int stride = cairo_image_surface_get_stride(image);
+    std::vector<uint32_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (int y = 0; y < height; ++y) {
+        uint32_t* row = pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
+        std::memcpy(row, data + static_cast<ptrdiff_t>(y) * stride, static_cast<size_t>(width) * sizeof(uint32_t));
+        // RGB24 leaves the top byte undefined; RGB32 wants it 0xFF.
+        for (int x = 0; x < width; ++x)
+            row[x] |= 0xFF000000u;
+    }
+    return pixels;
+}
+
 Rgb Picture::pixelAt(Point point) const
 {
     return pixel(static_cast<int>(std::floor(point.x)), static_cast<int>(std::floor(point.y)));

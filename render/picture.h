@@ -58,6 +58,12 @@ public:
     // The picture as a PNG file's bytes. Throws std::runtime_error.
     std::vector<uint8_t> pngBytes() const;
 
+    // The pixels of the rectangle at the top left, `width` by `height` (each
+    // at most the picture's), row by row: one 32-bit word 0xFFRRGGBB per
+    // pixel, as a toolkit's RGB32 image holds it, so that a window can show
+    // the picture without decoding a file.
+    std::vector<uint32_t> rgb32Pixels(int width, int height) const;
+
 private:
     // The image in memory.
     struct Surface;
@@ -70,6 +76,10 @@ private:
 // The plan's hexes at `scale`, each filled and then marked, and its legend
 // under them. Throws std::runtime_error when Cairo cannot draw it.
 Picture drawPlan(const PicturePlan& plan, int scale);
+
+// The hexes alone at `scale`, with no legend: the map part of drawPlan's
+// picture, as pixels. Throws std::runtime_error when Cairo cannot draw it.
+Rgb32Image drawMapImage(const std::vector<HexPaint>& hexes, int scale);
 
 // drawPlan(planMap(map, options.title), options.scale): the map with a legend
 // of what is there and the number of hexes of each.

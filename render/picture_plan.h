@@ -5,6 +5,7 @@
 // earlier map in the colour of its kind of change. picture.h draws plans.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,14 @@ struct PicturePlan {
     // One per hex, in hex index order.
     std::vector<HexPaint> hexes;
     Legend legend;
+};
+
+// A drawn picture as plain pixels: one 32-bit word 0xFFRRGGBB per pixel, row
+// by row, as a toolkit's RGB32 image holds it (picture.h draws them).
+struct Rgb32Image {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;
 };
 
 // How far a comparison fades the map under its marks toward the paper.

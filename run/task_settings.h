@@ -29,5 +29,7 @@ inline constexpr std::string_view InputFilenameKey = "Input filename";
 inline constexpr std::string_view OutputFilenameReadKey = "Output filename";
 inline constexpr std::string_view OutputFilenameWriteKey = "output filename";
 inline constexpr std::string_view LastTaskKey = "Last Task";
+// The window's own: whether its preview panel is shown (1) or hidden (0).
+inline constexpr std::string_view ShowPreviewKey = "Show preview";
 
 } // namespace rutmire::run

@@ -11,8 +11,9 @@
 // at half strength over the levels left so far. Removal takes a mask no adding
 // step uses, the same in sections 7 and 8. One random real is drawn per hex a
 // sweep changes (none for removal at Density 100).
-// Section 37 is always written, its wind byte set from the "Wind from:" list,
-// unless nothing is selected there. Short sections 7 and 8 pass as stored.
+// Section 37 is always written, its wind byte set from the "Wind from:" list;
+// with nothing selected there the byte stays as read. Short sections 7 and 8
+// pass as stored.
 #include "task.h"
 
 #include <cassert>
@@ -163,15 +164,14 @@ private:
         return written ? SectionOutcome::Changed : SectionOutcome::Untouched;
     }
 
-    // A scenario section too short to hold the wind byte is still written
-    // (unpacked, its bytes as they were), as with any wind selected.
+    // The scenario section is written on every run (unpacked), whatever the
+    // list says: with no direction selected, and in a section too short to
+    // hold the wind byte, its bytes stay as they were read.
     static SectionOutcome rewriteScenario(TaskContext& ctx, Payload& payload)
     {
         const int wind = ctx.options.wind;
-        if (wind == NoListSelection)
-            return SectionOutcome::Untouched;
-        assert(wind >= 0 && wind < static_cast<int>(mapfile::WindDirectionNames.size()));
-        if (payload.length > mapfile::WindDirectionOffset)
+        assert(wind == NoListSelection || (wind >= 0 && wind < static_cast<int>(mapfile::WindDirectionNames.size())));
+        if (wind != NoListSelection && payload.length > mapfile::WindDirectionOffset)
             payload.bytes[mapfile::WindDirectionOffset] = static_cast<uint8_t>(wind);
         return SectionOutcome::Changed;
     }

@@ -75,6 +75,8 @@ struct TaskOptions {
     bool treeAdd = false;
     bool treeRemove = false;
     bool treeDensity = false;
+
+    bool operator==(const TaskOptions&) const = default;
 };
 
 } // namespace rutmire::tasks

@@ -13,8 +13,11 @@
 int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
+    // The application's name, not its display name: Qt adds a display name
+    // to every window title under X11, and the caption and the boxes' titles
+    // are the window's own texts. The application title the task switch sets
+    // is the window's icon text.
     QApplication::setApplicationName(QStringLiteral("Rutmire"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Rutmire"));
 
     rutmire::window::WindowStart start;
     start.settings =

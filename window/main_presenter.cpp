@@ -73,8 +73,8 @@ constexpr std::array<TaskPresentation, tasks::TaskKindCount> TaskPresentations{{
 
 // The controls whose values a run takes, besides the options' own, and the
 // Process button: none of them may change while the run goes on.
-constexpr std::array<std::string_view, 7> RunControls{"comboTask", "edtInput",  "btnInput", "edtOutput",
-                                                      "btnOutput", "edtTitle", "btnProcess"};
+constexpr std::array<std::string_view, 9> RunControls{"comboTask", "edtInput", "btnInput",   "edtOutput", "btnOutput",
+                                                      "edtTitle",  "edtSeed",  "btnNewSeed", "btnProcess"};
 
 const ControlLayout& valueControl(TaskOption option)
 {
@@ -166,9 +166,12 @@ MainPresenter::MainPresenter(WindowStart start, Dialogs& dialogs, PresenterHooks
 {
     for (const auto& [option, value] : DesignValues)
         setOptionValue(m_options, option, value);
+    PreviewRunner::Finished finished = [this](Preview preview) { previewFinished(std::move(preview)); };
+    m_previewRunner = m_start.previewRunner ? m_start.previewRunner(std::move(finished))
+                                            : std::make_unique<ThreadedPreviewRunner>(std::move(finished));
 }
 
-MainPresenter::~MainPresenter() = default;
+MainPresenter::~MainPresenter() { stopPreviews(); }
 
 // ---- Start-up -----------------------------------------------------------------
 
@@ -178,7 +181,12 @@ void MainPresenter::FormCreate()
     m_workspace->random.reseed(
         static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
 
+    // The first seed; it stays until the designer types or asks for another.
+    m_seed = m_workspace->random.next64();
+    m_seedText = std::to_string(*m_seed);
+
     m_settings = std::make_unique<SettingsFile>(m_start.settings, m_start.settingsNotes);
+    m_previewShown = m_settings->readBool(GeneralSection, ShowPreviewKey, true);
 
     // A map the window was asked to open wins over the remembered input.
     if (std::optional<std::string> opened = openedMapName(m_start.arguments, m_start.install))
@@ -215,6 +223,7 @@ void MainPresenter::comboTaskClick(int position)
     ++m_taskSwitches;
     m_task.reset();
     m_shownOptions.clear();
+    m_holdPreviews = true;
 
     for (const TaskPresentation& presentation : TaskPresentations) {
         if (presentation.kind != kind)
@@ -242,6 +251,8 @@ void MainPresenter::comboTaskClick(int position)
         std::replace(entry.begin(), entry.end(), '\r', '\n');
         fillDescription(std::move(entry));
     }
+    m_holdPreviews = false;
+    requestPreview();
 }
 
 void MainPresenter::fillDescription(std::string text)
@@ -254,6 +265,7 @@ void MainPresenter::fillDescription(std::string text)
 void MainPresenter::setOption(TaskOption option, int value)
 {
     setOptionValue(m_options, option, heldValue(option, value));
+    requestPreview();
 }
 
 void MainPresenter::scrProcessChange(int value) { setOption(TaskOption::Chance, value); }
@@ -283,6 +295,8 @@ bool MainPresenter::optionShown(TaskOption option) const
 
 bool MainPresenter::controlShown(const ControlLayout& control) const
 {
+    if (inPreviewPanel(control))
+        return m_previewShown;
     return !control.option || optionShown(*control.option);
 }
 
@@ -317,7 +331,11 @@ std::optional<std::string_view> MainPresenter::takeFocusRequest() { return std::
 
 // ---- File names and the title -------------------------------------------------------
 
-void MainPresenter::setInputName(std::string name) { m_inputName = std::move(name); }
+void MainPresenter::setInputName(std::string name)
+{
+    m_inputName = std::move(name);
+    requestPreview();
+}
 
 void MainPresenter::setOutputName(std::string name) { m_outputName = std::move(name); }
 
@@ -330,6 +348,16 @@ void MainPresenter::btnInputClick()
         return;
     m_inputName = nativeSeparators(*chosen);
     readTitleFile();
+    requestPreview();
+}
+
+void MainPresenter::inputDropped(std::string name)
+{
+    if (m_running || name.empty())
+        return;
+    m_inputName = nativeSeparators(std::move(name));
+    readTitleFile();
+    requestPreview();
 }
 
 void MainPresenter::btnOutputClick()
@@ -400,6 +428,11 @@ void MainPresenter::btnProcessClick()
 {
     if (m_running || !m_task)
         return;
+    if (!m_seed) {
+        m_dialogs.showWarning(std::string(InvalidSeedMessage));
+        m_focusRequest = "edtSeed";
+        return;
+    }
 
     RunRequest request;
     request.inputName = m_inputName;
@@ -407,9 +440,10 @@ void MainPresenter::btnProcessClick()
     request.title = m_title;
     request.task = *m_task;
     request.options = m_options;
-    // Each run's own seed, drawn from the source seeded at start-up, so that
-    // the Done box can name it and the command line repeat the run.
-    request.seed = m_workspace->random.next64();
+    // The seed the window shows, which the preview was made with: Process
+    // writes the map previewed, the Done box names the seed and the command
+    // line repeats the run with it.
+    request.seed = *m_seed;
     const int taskPosition = m_taskPosition;
 
     m_running = true;
@@ -467,6 +501,141 @@ void MainPresenter::btnProcessClick()
 
     m_running = false;
     m_runTaskPosition = -1;
+    // A run may have learnt the climate of a map without a base layer, which
+    // the next run starts from.
+    requestPreview();
+}
+
+// ---- The seed and the preview ---------------------------------------------------------
+
+namespace {
+
+// A whole number from 0 to 2^64 - 1 in decimal digits alone, as the command
+// line's --seed takes it; nullopt for anything else.
+std::optional<uint64_t> parseSeed(std::string_view text)
+{
+    if (text.empty() || text.size() > 40)
+        return std::nullopt;
+    uint64_t value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        const auto digit = static_cast<uint64_t>(c - '0');
+        if (value > (UINT64_MAX - digit) / 10)
+            return std::nullopt;
+        value = value * 10 + digit;
+    }
+    return value;
+}
+
+} // namespace
+
+void MainPresenter::setSeedText(std::string text)
+{
+    m_seedText = std::move(text);
+    m_seed = parseSeed(m_seedText);
+    requestPreview();
+}
+
+void MainPresenter::btnNewSeedClick()
+{
+    if (m_running)
+        return;
+    m_seed = m_workspace->random.next64();
+    m_seedText = std::to_string(*m_seed);
+    requestPreview();
+}
+
+void MainPresenter::chkPreviewClick(bool shown)
+{
+    if (shown == m_previewShown)
+        return;
+    m_previewShown = shown;
+    if (m_settings) {
+        try {
+            m_settings->writeBool(GeneralSection, ShowPreviewKey, shown);
+        } catch (const SettingsWriteError& e) {
+            m_dialogs.showWarning(e.what());
+        }
+    }
+    requestPreview();
+}
+
+void MainPresenter::requestPreview()
+{
+    if (m_holdPreviews || !m_previewShown || !m_task || !m_seed || !m_previewRunner || !m_settings)
+        return;
+    PreviewJob job;
+    job.inputName = m_inputName;
+    job.task = *m_task;
+    job.options = m_options;
+    job.seed = *m_seed;
+    job.shared = std::make_shared<const tasks::SharedSurvey>(m_workspace->shared);
+    // The same request again (a field echoing its text, a task switch to the
+    // task shown) makes no new preview. Of what the window's runs keep, only
+    // the climate can change what a run makes.
+    const auto climate = [](const PreviewJob& j) { return j.shared->theatre.theatre; };
+    if (m_lastJob && m_lastJob->inputName == job.inputName && m_lastJob->task == job.task &&
+        m_lastJob->options == job.options && m_lastJob->seed == job.seed && climate(*m_lastJob) == climate(job))
+        return;
+    job.generation = ++m_previewGeneration;
+    m_lastJob = job;
+    m_previewRunner->submit(std::move(job));
+}
+
+void MainPresenter::previewFinished(Preview preview)
+{
+    if (m_hooks.drawPreview && !preview.failure) {
+        try {
+            m_hooks.drawPreview(preview);
+        } catch (const std::runtime_error& e) {
+            preview.failure = e.what();
+        }
+    }
+    {
+        const std::lock_guard lock(m_finishedMutex);
+        if (m_finished && m_finished->generation > preview.generation)
+            return;
+        m_finished = std::move(preview);
+    }
+    if (m_hooks.previewReady)
+        m_hooks.previewReady();
+}
+
+bool MainPresenter::takePreview()
+{
+    std::optional<Preview> finished;
+    {
+        const std::lock_guard lock(m_finishedMutex);
+        finished.swap(m_finished);
+    }
+    if (!finished || (m_preview && m_preview->generation >= finished->generation))
+        return false;
+    m_preview = std::move(finished);
+    return true;
+}
+
+void MainPresenter::stopPreviews() { m_previewRunner.reset(); }
+
+bool MainPresenter::previewCurrent() const
+{
+    return m_preview && m_lastJob && m_preview->generation == m_lastJob->generation;
+}
+
+std::string MainPresenter::previewText() const
+{
+    if (!m_task)
+        return {};
+    if (!m_seed)
+        return std::string(InvalidSeedMessage);
+    if (!m_preview)
+        return std::string(PreviewPendingText);
+    if (m_preview->failure)
+        return *m_preview->failure;
+    std::string text;
+    for (const std::string& line : m_preview->summary.lines())
+        text += (text.empty() ? "" : "\n") + line;
+    return text;
 }
 
 // ---- About and Exit -------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +20,7 @@
 #include "run/settings_file.h"
 #include "run/task_settings.h"
 #include "tasks/task_kind.h"
+#include "window/preview.h"
 #include "window/window_layout.h"
 
 namespace rutmire::run {
@@ -47,6 +49,9 @@ struct WindowStart {
     std::vector<std::string> arguments;
     // Where the game's install folders are looked for.
     InstallEnvironment install = InstallEnvironment::current();
+    // Makes the runner of the previews; empty for a ThreadedPreviewRunner.
+    // Tests put one here that makes each preview when they say.
+    std::function<std::unique_ptr<PreviewRunner>(PreviewRunner::Finished)> previewRunner;
 };
 
 // What the presenter needs of the toolkit while an action goes on.
@@ -58,6 +63,14 @@ struct PresenterHooks {
     // state began or ended) and the window should show it before the action
     // goes on: the wait cursor must be gone before a box is shown.
     std::function<void()> stateChanged;
+    // A preview was made. Called on the preview runner's thread: the window
+    // hands it to its own thread and calls takePreview() there.
+    std::function<void()> previewReady;
+    // Draws a preview's plan into Preview::picture. Called on the preview
+    // runner's thread before the preview is handed over, so that the
+    // window's own thread only shows the pixels; it may throw
+    // std::runtime_error, which the preview then says.
+    std::function<void(Preview&)> drawPreview;
 };
 
 class MainPresenter {
@@ -87,6 +100,9 @@ public:
     void setTitle(std::string title);
     void titleEdited(std::string title);
     void btnInputClick();
+    // A map file dropped on the window: the input, its title read, as a
+    // choice in the input dialog is taken.
+    void inputDropped(std::string name);
     void btnOutputClick();
     // The focus left the input field for another control of the window.
     void edtInputExit();
@@ -94,6 +110,18 @@ public:
     void memoDescEnter();
     void btnProcessClick();
     void btnAboutClick();
+    // The seed field's text as it now stands: a whole number from 0 to
+    // 18446744073709551615, in decimal.
+    void setSeedText(std::string text);
+    // A new seed, drawn from the random source seeded at start-up.
+    void btnNewSeedClick();
+    // The preview panel shown (true) or hidden; the settings file keeps it.
+    void chkPreviewClick(bool shown);
+    // Takes the newest preview made, on the window's thread. True when what
+    // the preview shows changed; a preview older than the one shown is dropped.
+    bool takePreview();
+    // Stops making previews; the window calls it before it goes.
+    void stopPreviews();
     // The window asks to close (Exit, or the window's close button). True
     // when it may, and the settings file is released; during a run false,
     // and closePending() says so once the run has ended.
@@ -150,11 +178,34 @@ public:
     // The settings file, or nullptr before FormCreate and once the window closed.
     const SettingsFile* settings() const { return m_settings.get(); }
 
+    // ---- The seed and the preview ----
+
+    // The seed field's text, and the seed it holds (empty while the text is
+    // not a seed). Process runs with it; it changes only when the designer
+    // types another or asks for a new one.
+    const std::string& seedText() const { return m_seedText; }
+    std::optional<uint64_t> seed() const { return m_seed; }
+    // Whether the preview panel is shown.
+    bool previewShown() const { return m_previewShown; }
+    // The preview shown, or nullptr before the first one. It may be of an
+    // older request while a newer one is being made: previewCurrent() says.
+    const Preview* preview() const { return m_preview ? &*m_preview : nullptr; }
+    bool previewCurrent() const;
+    // The text below the picture: the summary of what would change, or why
+    // there is no preview.
+    std::string previewText() const;
+    // Goes up with every preview the presenter asks for.
+    uint64_t previewRequests() const { return m_previewGeneration; }
+
 private:
     void readTitleFile();
     void placeTitle(const std::string& title);
     void fillDescription(std::string text);
     void setBusy(bool busy);
+    // Asks for a preview of what Process would now write, unless one of the
+    // same request was asked for last or the panel is hidden.
+    void requestPreview();
+    void previewFinished(Preview preview);
 
     WindowStart m_start;
     Dialogs& m_dialogs;
@@ -181,6 +232,19 @@ private:
     bool m_busy = false;
     int m_runTaskPosition = -1;
     bool m_closeWhenIdle = false;
+
+    std::string m_seedText;
+    std::optional<uint64_t> m_seed;
+    bool m_previewShown = true;
+    // While the task switch loads a task's options, one preview at its end.
+    bool m_holdPreviews = false;
+    uint64_t m_previewGeneration = 0;
+    std::optional<PreviewJob> m_lastJob;
+    std::optional<Preview> m_preview;
+    std::mutex m_finishedMutex;
+    std::optional<Preview> m_finished;
+    // Last: it goes first, so no preview is handed to a presenter half gone.
+    std::unique_ptr<PreviewRunner> m_previewRunner;
 };
 
 } // namespace rutmire::window

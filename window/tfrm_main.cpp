@@ -1,11 +1,15 @@
 #include "tfrm_main.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QFrame>
@@ -13,6 +17,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopedValueRollback>
@@ -20,7 +26,9 @@
 #include <QSlider>
 #include <QTextCursor>
 #include <QToolButton>
+#include <QUrl>
 
+#include "render/picture.h"
 #include "window/widget_dialogs.h"
 
 namespace rutmire::window {
@@ -62,6 +70,18 @@ Qt::Alignment alignment(TextAlign align)
     case TextAlign::Centre: return Qt::AlignHCenter;
     }
     return Qt::AlignLeft;
+}
+
+// The preview's map is drawn at two pixels a column, which fills its picture.
+constexpr int PreviewScale = 2;
+
+// The one local file a drag holds, or an empty string.
+QString droppedFile(const QMimeData* data)
+{
+    if (!data || !data->hasUrls() || data->urls().size() != 1 || !data->urls().first().isLocalFile())
+        return {};
+    const QString name = data->urls().first().toLocalFile();
+    return QFileInfo(name).isFile() ? name : QString();
 }
 
 QWidget* createWidget(const ControlLayout& control, QWidget* parent)
@@ -128,6 +148,11 @@ QWidget* createWidget(const ControlLayout& control, QWidget* parent)
         button->setAutoDefault(false);
         return button;
     }
+    case ControlKind::Picture: {
+        auto* picture = new QLabel(parent);
+        picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        return picture;
+    }
     }
     return new QWidget(parent);
 }
@@ -142,25 +167,42 @@ TfrmMain::TfrmMain(WindowStart start, QWidget* parent) : TfrmMain(std::move(star
 
 TfrmMain::TfrmMain(WindowStart start, Dialogs* dialogs, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      m_ownDialogs(dialogs ? nullptr : std::make_unique<WidgetDialogs>(this)),
-      m_presenter(std::move(start), dialogs ? *dialogs : *m_ownDialogs,
-                  PresenterHooks{[] { QCoreApplication::processEvents(); }, [this] { refresh(); }})
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+    , m_ownDialogs(dialogs ? nullptr : std::make_unique<WidgetDialogs>(this))
+    , m_presenter(std::move(start), dialogs ? *dialogs : *m_ownDialogs,
+                  PresenterHooks{[] { QCoreApplication::processEvents(); }, [this] { refresh(); },
+                                 // On the preview runner's thread: to the window's.
+                                 [this] {
+                                     QMetaObject::invokeMethod(
+                                         this,
+                                         [this] {
+                                             if (m_presenter.takePreview())
+                                                 refresh();
+                                         },
+                                         Qt::QueuedConnection);
+                                 },
+                                 // Also there: the map drawn by the pictures' layer.
+                                 [](Preview& preview) {
+                                     preview.picture = render::drawMapImage(preview.plan.hexes, PreviewScale);
+                                 }})
 {
     setObjectName(QStringLiteral("frmMain"));
     setFixedSize(ClientWidth, ClientHeight);
+    setAcceptDrops(true);
     setFont(designFont());
     createControls();
     bindMembers();
     setTabOrder();
     connectControls();
     refresh();
+    FormCreate();
+    // Centred at the size the start-up gave it, with or without the preview.
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
-    FormCreate();
 }
 
-TfrmMain::~TfrmMain() = default;
+// No preview may reach a window that is going.
+TfrmMain::~TfrmMain() { m_presenter.stopPreviews(); }
 
 // ---- The widgets --------------------------------------------------------------------
 
@@ -239,6 +281,14 @@ void TfrmMain::bindMembers()
     btnAbout = bound<QPushButton>("btnAbout");
     btnProcess = bound<QPushButton>("btnProcess");
     btnExit = bound<QPushButton>("btnExit");
+    chkPreview = bound<QCheckBox>("chkPreview");
+    pnlPreview = bound<QFrame>("pnlPreview");
+    imgPreview = bound<QLabel>("imgPreview");
+    lblSeed = bound<QLabel>("lblSeed");
+    edtSeed = bound<QLineEdit>("edtSeed");
+    btnNewSeed = bound<QPushButton>("btnNewSeed");
+    memoChanges = bound<QPlainTextEdit>("memoChanges");
+    memoChanges->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 
     btnProcess->setDefault(true);
     memoDesc->installEventFilter(this);
@@ -263,6 +313,10 @@ void TfrmMain::connectControls()
     connect(btnProcess, &QPushButton::clicked, this, &TfrmMain::btnProcessClick);
     connect(btnAbout, &QPushButton::clicked, this, &TfrmMain::btnAboutClick);
     connect(btnExit, &QPushButton::clicked, this, &TfrmMain::btnExitClick);
+    connect(chkPreview, &QCheckBox::toggled, this, &TfrmMain::chkPreviewClick);
+    connect(btnNewSeed, &QPushButton::clicked, this, &TfrmMain::btnNewSeedClick);
+    connect(edtSeed, &QLineEdit::textChanged, this,
+            [this](const QString& seed) { passOn([&] { m_presenter.setSeedText(seed.toStdString()); }); });
 
     // What the designer types or ticks goes to the presenter as it happens.
     connect(edtInput, &QLineEdit::textChanged, this, [this](const QString& name) {
@@ -307,10 +361,11 @@ void TfrmMain::refresh()
     const QString caption = QString::fromStdString(m_presenter.caption());
     if (windowTitle() != caption)
         setWindowTitle(caption);
-    if (m_presenter.applicationTitle() != m_shownApplicationTitle) {
-        m_shownApplicationTitle = m_presenter.applicationTitle();
-        QGuiApplication::setApplicationDisplayName(QString::fromStdString(*m_shownApplicationTitle));
-    }
+    // The application title is what a task bar shows for the program: the
+    // window's icon text. Qt's display name stays unset, so that nothing is
+    // added to the caption or to the boxes' titles.
+    if (m_presenter.applicationTitle() && windowIconText() != applicationTitle())
+        setWindowIconText(applicationTitle());
 
     // While a run goes on: the wait cursor for the whole application, and
     // the controls whose values the run took disabled, so that the window
@@ -347,6 +402,18 @@ void TfrmMain::refresh()
     showText(edtTitle, m_presenter.title(), &MainPresenter::setTitle);
 
     btnProcess->setToolTip(QString::fromStdString(m_presenter.processHint()));
+
+    // The preview: the panel with the window grown to hold it, the seed,
+    // the picture and what it shows changing.
+    const int width = m_presenter.previewShown() ? PreviewClientWidth : ClientWidth;
+    if (this->width() != width || minimumWidth() != width)
+        setFixedSize(width, ClientHeight);
+    chkPreview->setChecked(m_presenter.previewShown());
+    showText(edtSeed, m_presenter.seedText(), &MainPresenter::setSeedText);
+    showPreview();
+    const QString changes = QString::fromStdString(m_presenter.previewText());
+    if (memoChanges->toPlainText() != changes)
+        memoChanges->setPlainText(changes);
     if (switched) {
         m_shownTaskSwitches = m_presenter.taskSwitches();
         memoDesc->setPlainText(QString::fromStdString(m_presenter.description()));
@@ -367,6 +434,31 @@ void TfrmMain::refresh()
     if (const std::optional<std::string_view> focus = m_presenter.takeFocusRequest())
         if (QWidget* target = widget(*focus))
             target->setFocus(Qt::OtherFocusReason);
+}
+
+void TfrmMain::showPreview()
+{
+    const Preview* preview = m_presenter.preview();
+    if (!preview || preview->generation == m_shownPreviewGeneration)
+        return;
+    m_shownPreviewGeneration = preview->generation;
+    if (preview->failure) {
+        m_previewImage = QImage();
+        imgPreview->clear();
+        return;
+    }
+    // The map alone, drawn on the preview runner's thread: the summary under
+    // the picture says what the legend would.
+    if (!preview->picture) {
+        m_previewImage = QImage();
+        imgPreview->clear();
+        return;
+    }
+    const render::Rgb32Image& drawn = *preview->picture;
+    m_previewImage = QImage(reinterpret_cast<const uchar*>(drawn.pixels.data()), drawn.width, drawn.height,
+                            static_cast<qsizetype>(drawn.width) * 4, QImage::Format_RGB32)
+                         .copy();
+    imgPreview->setPixmap(QPixmap::fromImage(m_previewImage));
 }
 
 void TfrmMain::showValue(const ControlLayout& control, QWidget* widget)
@@ -461,6 +553,33 @@ void TfrmMain::btnAboutClick()
 }
 
 void TfrmMain::btnExitClick() { close(); }
+
+void TfrmMain::chkPreviewClick()
+{
+    passOn([this] { m_presenter.chkPreviewClick(chkPreview->isChecked()); });
+}
+
+void TfrmMain::btnNewSeedClick()
+{
+    m_presenter.btnNewSeedClick();
+    refresh();
+}
+
+void TfrmMain::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!m_presenter.isRunning() && !droppedFile(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void TfrmMain::dropEvent(QDropEvent* event)
+{
+    const QString name = droppedFile(event->mimeData());
+    if (name.isEmpty())
+        return;
+    event->acceptProposedAction();
+    m_presenter.inputDropped(name.toStdString());
+    refresh();
+}
 
 void TfrmMain::closeEvent(QCloseEvent* event)
 {

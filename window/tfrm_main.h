@@ -5,6 +5,7 @@
 // the wait cursor, where the focus goes, Enter and the close button.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -12,7 +13,9 @@
 #include <string_view>
 #include <vector>
 
+#include <QImage>
 #include <QPointer>
+#include <QString>
 #include <QWidget>
 
 #include "window/main_presenter.h"
@@ -49,6 +52,11 @@ public:
     bool isRunning() const { return m_presenter.isRunning(); }
     // The settings file, or nullptr once Exit has released it.
     const SettingsFile* settings() const { return m_presenter.settings(); }
+    // The preview's picture as shown: the map part of the plan drawn by the
+    // pictures' layer; null before the first preview.
+    const QImage& previewImage() const { return m_previewImage; }
+    // The application title the last task switch set (the window's icon text).
+    QString applicationTitle() const { return QString::fromStdString(m_presenter.applicationTitle().value_or("")); }
 
 public slots:
     void FormCreate();
@@ -63,9 +71,14 @@ public slots:
     void btnProcessClick();
     void btnAboutClick();
     void btnExitClick();
+    void chkPreviewClick();
+    void btnNewSeedClick();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // A map file dropped on the window is taken as the input.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -89,6 +102,8 @@ private:
     void passOn(const std::function<void()>& change);
     void showValue(const ControlLayout& control, QWidget* widget);
     void showText(QLineEdit* field, const std::string& text, void (MainPresenter::*take)(std::string));
+    // Draws the presenter's newest preview into the picture, once per preview.
+    void showPreview();
     QWidget* widget(std::string_view name) const;
     template <class Widget>
     Widget* bound(std::string_view name) const;
@@ -98,11 +113,12 @@ private:
     std::vector<BoundControl> m_controls;
     bool m_reflecting = false;
     int m_shownTaskSwitches = 0;
-    std::optional<std::string> m_shownApplicationTitle;
     // Whether the busy state of a run is shown, and the widget that had the
     // focus when it began, to have it back afterwards.
     bool m_shownBusy = false;
     QPointer<QWidget> m_focusBeforeRun;
+    uint64_t m_shownPreviewGeneration = 0;
+    QImage m_previewImage;
 
     QLabel* Label4 = nullptr;
     QComboBox* comboTask = nullptr;
@@ -148,6 +164,14 @@ private:
     QPushButton* btnAbout = nullptr;
     QPushButton* btnProcess = nullptr;
     QPushButton* btnExit = nullptr;
+
+    QCheckBox* chkPreview = nullptr;
+    QFrame* pnlPreview = nullptr;
+    QLabel* imgPreview = nullptr;
+    QLabel* lblSeed = nullptr;
+    QLineEdit* edtSeed = nullptr;
+    QPushButton* btnNewSeed = nullptr;
+    QPlainTextEdit* memoChanges = nullptr;
 };
 
 } // namespace rutmire::window

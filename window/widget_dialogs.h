@@ -4,8 +4,11 @@
 
 #include "window/dialogs.h"
 
+#include <functional>
 #include <memory>
 #include <string>
+
+#include <QFileDialog>
 
 class QMessageBox;
 class QWidget;
@@ -27,8 +30,32 @@ private:
     QWidget* m_parent;
 };
 
-// The box showInformation shows, made but not yet shown: the Done box's
-// picture in the README is taken of it.
+// The boxes and dialogs WidgetDialogs shows, made but not yet shown, so that
+// a picture can be taken of them and a test can read their titles as the
+// platform shows them. Each title is the window's own text, nothing added.
+std::unique_ptr<QMessageBox> makeWarningBox(QWidget* parent, const std::string& text);
+std::unique_ptr<QMessageBox> makeConfirmBox(QWidget* parent, const std::string& text);
+// The Done box's picture in the README is taken of this one.
 std::unique_ptr<QMessageBox> makeInformationBox(QWidget* parent, const std::string& text);
+
+// The open dialog for the input map; its mode takes only an existing file in
+// an existing folder.
+std::unique_ptr<QFileDialog> makeInputMapDialog(QWidget* parent, const std::string& fileName);
+
+// The save dialog for the output map. A name whose folder does not exist is
+// not taken: `refuse` is told why (without it a warning box over the dialog
+// says so) and the dialog stays open.
+class OutputMapDialog final : public QFileDialog {
+    Q_OBJECT
+
+public:
+    using Refusal = std::function<void(const std::string& message)>;
+    OutputMapDialog(QWidget* parent, const std::string& fileName, Refusal refuse = {});
+
+    void accept() override;
+
+private:
+    Refusal m_refuse;
+};
 
 } // namespace rutmire::window

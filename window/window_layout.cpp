@@ -101,6 +101,24 @@ constexpr std::array<ControlLayout, 44> Layout{{
      .tabIndex = 25},
 }};
 
+// The preview, added to the design: its panel to the right of the design's
+// controls, and in the design's free corner under the Grouping slider the
+// check box that shows and hides it. Each comes after the design's controls
+// in the tab order.
+constexpr std::array<ControlLayout, 7> PreviewLayout{{
+    {.name = "chkPreview", .kind = K::Check, .rect = {68, 321, 81, 16}, .caption = PreviewCaption,
+     .hint = PreviewHint, .tabIndex = 28},
+    {.name = "pnlPreview", .kind = K::Panel, .rect = {ClientWidth, 0, PreviewPanelWidth, ClientHeight}},
+    {.name = "imgPreview", .kind = K::Picture, .rect = {4, 4, 497, 249}, .parent = "pnlPreview"},
+    {.name = "lblSeed", .kind = K::Label, .rect = {4, 261, 38, 16}, .parent = "pnlPreview", .caption = SeedCaption,
+     .align = A::Right},
+    {.name = "edtSeed", .kind = K::Edit, .rect = {48, 257, 161, 24}, .parent = "pnlPreview", .hint = SeedHint,
+     .tabIndex = 29},
+    {.name = "btnNewSeed", .kind = K::Button, .rect = {216, 257, 77, 25}, .parent = "pnlPreview",
+     .caption = NewSeedCaption, .hint = NewSeedHint, .tabIndex = 30},
+    {.name = "memoChanges", .kind = K::Memo, .rect = {300, 257, 201, 76}, .parent = "pnlPreview", .tabIndex = 31},
+}};
+
 // The control with its option's words: the caption of a check box or of the
 // label before a slider or a list, the tool tip of the control that holds the
 // value, a list's items.
@@ -126,6 +144,8 @@ const std::vector<ControlLayout>& rows()
         std::vector<ControlLayout> list;
         for (const ControlLayout& control : Layout)
             list.push_back(withOptionWords(control));
+        for (const ControlLayout& control : PreviewLayout)
+            list.push_back(control);
         return list;
     }();
     return all;
@@ -143,11 +163,20 @@ const ControlLayout* findControl(std::string_view name)
     return nullptr;
 }
 
+bool inPreviewPanel(const ControlLayout& control)
+{
+    for (const ControlLayout* at = &control; at; at = findControl(at->parent))
+        if (at->name == "pnlPreview")
+            return true;
+    return false;
+}
+
 bool takesFocus(ControlKind kind)
 {
     switch (kind) {
     case ControlKind::Label:
     case ControlKind::Panel:
+    case ControlKind::Picture:
     case ControlKind::BrowseButton: return false;
     case ControlKind::List:
     case ControlKind::Memo:

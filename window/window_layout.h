@@ -18,6 +18,10 @@ namespace rutmire::window {
 // size and places its controls unscaled.
 inline constexpr int ClientWidth = 498;
 inline constexpr int ClientHeight = 337;
+// The preview panel (pnlPreview) stands to the right of the design's client
+// area, as high as it; with the panel shown the window is this much wider.
+inline constexpr int PreviewPanelWidth = 506;
+inline constexpr int PreviewClientWidth = ClientWidth + PreviewPanelWidth;
 
 enum class ControlKind {
     Label,        // a caption, or the readout of a slider's value
@@ -29,6 +33,7 @@ enum class ControlKind {
     Check,        // a check box
     Slider,       // a horizontal slider
     Button,       // a push button
+    Picture,      // an image the window draws (the preview's map)
 };
 
 // What a control does for the task option it belongs to; all of an option's
@@ -71,8 +76,12 @@ struct ControlLayout {
 };
 
 // Every control, parents before the controls they hold, in the order the
-// window creates them (later controls stack above earlier ones).
+// window creates them (later controls stack above earlier ones): the
+// design's, then the preview's.
 std::span<const ControlLayout> windowLayout();
+
+// True for the preview panel and the controls it holds.
+bool inPreviewPanel(const ControlLayout& control);
 
 // The control of that objectName, or nullptr.
 const ControlLayout* findControl(std::string_view name);

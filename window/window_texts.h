@@ -46,12 +46,23 @@ inline constexpr std::string_view NoTaskText =
     "An internal error has occurred when changing tasks.\r\r"
     "Please notify rutmire@example.org if this happens more than once.";
 
+// Process with a seed field that holds no seed.
+inline constexpr std::string_view InvalidSeedMessage =
+    "The seed must be a whole number from 0 to 18446744073709551615. Please type one, or ask for a new seed.";
+// Below the preview's picture before its first preview has been made.
+inline constexpr std::string_view PreviewPendingText = "Making the preview...";
+
 inline constexpr const char* WarningBoxTitle = "Warning";
 inline constexpr const char* ConfirmBoxTitle = "Confirm";
 inline constexpr const char* InformationBoxTitle = "Information";
 inline constexpr const char* InputDialogTitle = "Select an input map";
 inline constexpr const char* OutputDialogTitle = "Specify an output map";
 inline constexpr const char* DataFileFilter = "SP:WaW data files (*.dat)";
+// The output dialog's refusal of a name in a folder that does not exist:
+// the prefix, the folder, the suffix.
+inline constexpr std::string_view MissingFolderPrefix = "The folder \"";
+inline constexpr std::string_view MissingFolderSuffix =
+    "\" does not exist. Please specify an output map in an existing folder.";
 
 // ---- Captions of the controls ("&" marks the accelerator); the task options'
 // captions, hints and list items are the option table's (run/task_options.h) --
@@ -65,12 +76,20 @@ inline constexpr std::string_view BrowseCaption = "...";
 inline constexpr std::string_view AboutCaption = "&About";
 inline constexpr std::string_view ProcessCaption = "&Process";
 inline constexpr std::string_view ExitCaption = "E&xit";
+// The preview's, which the design does not have.
+inline constexpr std::string_view PreviewCaption = "Preview";
+inline constexpr std::string_view SeedCaption = "Seed";
+inline constexpr std::string_view NewSeedCaption = "&New seed";
 
 // ---- Hints of the controls ---------------------------------------------------------
 
 inline constexpr std::string_view InputBrowseHint = "Click to browse for the input file";
 inline constexpr std::string_view OutputBrowseHint = "Click to browse for the output file";
 inline constexpr std::string_view ExitHint = "Exit";
+inline constexpr std::string_view PreviewHint = "Show what Process would change, before anything is written";
+inline constexpr std::string_view SeedHint =
+    "The seed of the random patches: Process writes the map previewed, and rutmire-cli run --seed repeats it";
+inline constexpr std::string_view NewSeedHint = "Draw a new seed";
 
 // ---- Each task's Process hint --------------------------------------------------------
 

@@ -602,15 +602,27 @@ TEST_F(PresenterTest, DoneBoxSaysWhatChangedAndTheSeedThatRepeatsTheRun)
     ASSERT_EQ(run::ProcessRun(workspace, again, {}).status, RunStatus::Done);
     EXPECT_EQ(readBytes(m_root / "again.dat"), readBytes(output));
 
-    // A second run draws another seed; at Chance 0 nothing can change.
+    // The seed is the one the window shows, and stays after a run; at
+    // Chance 0 nothing can change.
+    EXPECT_EQ(presenter.seed(), seed);
+    EXPECT_EQ(presenter.seedText(), std::to_string(seed));
     presenter.scrProcessChange(0);
     m_dialogs.shown.clear();
     m_dialogs.yesNo = {true};
     presenter.btnProcessClick();
     ASSERT_EQ(m_dialogs.shown.size(), 2u); // the replace prompt, then Done
-    const std::string second = m_dialogs.shown[1].text;
-    EXPECT_NE(seedInDoneBox(second), seed);
-    EXPECT_EQ(second, "Done!\r\rno hex changed: Chance 0\r\rSeed: " + std::to_string(seedInDoneBox(second)));
+    EXPECT_EQ(m_dialogs.shown[1].text, "Done!\r\rno hex changed: Chance 0\r\rSeed: " + std::to_string(seed));
+
+    // Only the designer asks for another.
+    presenter.btnNewSeedClick();
+    ASSERT_TRUE(presenter.seed().has_value());
+    EXPECT_NE(*presenter.seed(), seed);
+    EXPECT_EQ(presenter.seedText(), std::to_string(*presenter.seed()));
+    m_dialogs.shown.clear();
+    m_dialogs.yesNo = {true};
+    presenter.btnProcessClick();
+    ASSERT_EQ(m_dialogs.shown.size(), 2u);
+    EXPECT_EQ(seedInDoneBox(m_dialogs.shown[1].text), *presenter.seed());
 }
 
 TEST_F(PresenterTest, FailedRunShowsAWarningNamingTheFileAndNoDone)

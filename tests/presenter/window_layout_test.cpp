@@ -50,6 +50,9 @@ protected:
         }
         presenter.comboTaskClick(-1);
         all.push_back({"no task", shownBy(presenter)});
+        presenter.comboTaskClick(4);
+        presenter.chkPreviewClick(false);
+        all.push_back({"Hazemaker, no preview", shownBy(presenter)});
         return all;
     }
 
@@ -75,6 +78,39 @@ int overlapArea(const ControlRect& a, const ControlRect& b)
 int overlapHeight(const ControlRect& a, const ControlRect& b)
 {
     return std::min(a.bottom(), b.bottom()) - std::max(a.top, b.top);
+}
+
+// The preview adds to the design and changes none of it: the design's 44
+// controls come first in their order and keep the tab places 0 to 27; the
+// preview's come after them, in tab order too.
+TEST_F(WindowLayoutTest, ThePreviewsControlsComeAfterTheDesignsInTableAndTabOrder)
+{
+    constexpr size_t DesignControls = 44;
+    const std::span<const ControlLayout> layout = windowLayout();
+    ASSERT_GT(layout.size(), DesignControls);
+    EXPECT_EQ(layout[0].name, "Label4");
+    EXPECT_EQ(layout[DesignControls - 1].name, "btnExit");
+    int designTabs = 0;
+    for (size_t i = 0; i < layout.size(); ++i) {
+        SCOPED_TRACE(std::string(layout[i].name));
+        const bool design = i < DesignControls;
+        if (design) {
+            EXPECT_FALSE(inPreviewPanel(layout[i]));
+        }
+        if (layout[i].tabIndex == NotInTabOrder)
+            continue;
+        if (design) {
+            EXPECT_LT(layout[i].tabIndex, 28);
+            ++designTabs;
+        } else {
+            EXPECT_GE(layout[i].tabIndex, 28);
+        }
+    }
+    EXPECT_EQ(designTabs, 28);
+    EXPECT_TRUE(inPreviewPanel(*findControl("pnlPreview")));
+    EXPECT_TRUE(inPreviewPanel(*findControl("edtSeed")));
+    // The toggle stays in the design's area, to show the panel again.
+    EXPECT_FALSE(inPreviewPanel(*findControl("chkPreview")));
 }
 
 TEST_F(WindowLayoutTest, EveryControlHasAUniqueName)
@@ -106,15 +142,18 @@ TEST_F(WindowLayoutTest, EveryControlLiesInsideItsParentAndTheClientArea)
             EXPECT_LE(control.rect.right(), parent->rect.width);
             EXPECT_LE(control.rect.bottom(), parent->rect.height);
         }
+        // The design's controls keep to its client area; the preview's panel
+        // adds its own to the right of it.
         const ControlRect inWindow = windowRect(control);
-        EXPECT_GE(inWindow.left, 0);
+        EXPECT_GE(inWindow.left, inPreviewPanel(control) ? ClientWidth : 0);
         EXPECT_GE(inWindow.top, 0);
-        EXPECT_LE(inWindow.right(), ClientWidth);
+        EXPECT_LE(inWindow.right(), inPreviewPanel(control) ? PreviewClientWidth : ClientWidth);
         EXPECT_LE(inWindow.bottom(), ClientHeight);
         before.insert(control.name);
     }
     // A panel's controls stand at their place in it.
     EXPECT_EQ(windowRect(*findControl("memoDesc")), (ControlRect{69, 33, 423, 115}));
+    EXPECT_EQ(windowRect(*findControl("imgPreview")), (ControlRect{ClientWidth + 4, 4, 497, 249}));
 }
 
 TEST_F(WindowLayoutTest, ControlsAStateShowsDoNotOverlap)
@@ -259,7 +298,8 @@ TEST_F(WindowLayoutTest, CaptionsStandWhereTheyAreShownAndAcceleratorsAreUnique)
         case ControlKind::Panel:
         case ControlKind::Memo:
         case ControlKind::Edit:
-        case ControlKind::Slider: EXPECT_TRUE(control.caption.empty()); break;
+        case ControlKind::Slider:
+        case ControlKind::Picture: EXPECT_TRUE(control.caption.empty()); break;
         }
         if (control.kind != ControlKind::List) {
             EXPECT_TRUE(control.items.empty());
@@ -279,7 +319,8 @@ TEST_F(WindowLayoutTest, CaptionsStandWhereTheyAreShownAndAcceleratorsAreUnique)
         const auto [other, fresh] = accelerators.emplace(key, control.name);
         EXPECT_TRUE(fresh) << "Alt+" << key << " is also " << other->second;
     }
-    EXPECT_EQ(accelerators.size(), 3u);
+    // The design's three, and the preview's New seed.
+    EXPECT_EQ(accelerators.size(), 4u);
 }
 
 } // namespace

@@ -377,6 +377,52 @@ TEST_F(RunFixture, OneSeedGivesOneMaskSetWhateverTheTask)
     EXPECT_NE(workspace->masks.masks[0], daubsterMasks[0]);
 }
 
+// The "Wind from:" list may hold no selection (a settings file that names
+// none); the scenario section is still written, unpacked, with the byte the
+// input holds, and every other section as Hazemaker's options make it.
+TEST_F(RunFixture, HazemakerWithNoWindWritesTheScenarioUnpackedAsRead)
+{
+    mapgen::MapBuilder builder;
+    builder.addSection(8, mapgen::blankAttributeLayer(), 1);
+    builder.addSection(37, mapgen::scenarioSection(4), 1);
+    writeBytes(input, builder.bytes());
+    request.task = TaskKind::Hazemaker;
+    request.options.chance = 0;
+    request.options.smokeAdd = request.options.smokeExtra = request.options.smokeRemove = false;
+
+    struct Case {
+        const char* what;
+        int wind;
+        uint8_t written;
+    };
+    const Case cases[] = {
+        {"no selection: as read", tasks::NoListSelection, 4},
+        {"SW", 5, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        request.options.wind = c.wind;
+        const RunResult result = ProcessRun(*workspace, request, callbacks);
+        ASSERT_EQ(result.status, RunStatus::Done) << result.message;
+        ASSERT_EQ(result.sections.size(), 2u);
+        EXPECT_FALSE(result.sections[0].changed) << "no smoke option: the records stay packed";
+        EXPECT_TRUE(result.sections[1].changed);
+
+        const std::vector<uint8_t> bytes = readBytes(output);
+        std::istringstream in(std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        mapfile::MapReader reader(in);
+        mapfile::SectionBuffers buffers;
+        reader.readFileHeader(buffers.raw());
+        mapfile::ReadSectionPayload(reader, reader.readSectionHeader(), buffers);
+        const mapfile::SectionHeader scenario = reader.readSectionHeader();
+        mapfile::ReadSectionPayload(reader, scenario, buffers);
+        EXPECT_EQ(scenario.sectionType, 37);
+        EXPECT_EQ(scenario.packingFlag, 0u);
+        std::vector<uint8_t> expected = mapgen::scenarioSection(c.written);
+        EXPECT_EQ(std::vector<uint8_t>(buffers.payload(), buffers.payload() + buffers.payloadLength), expected);
+    }
+}
+
 // Only code that makes up a request itself can hand the run options outside
 // their ranges; the tasks still see them within, and write what the nearest
 // values in range write.

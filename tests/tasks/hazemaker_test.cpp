@@ -430,7 +430,7 @@ TEST(Hazemaker, SmokeImageRemovalSkipsEntriesWithoutAnImage)
     }
 }
 
-TEST(Hazemaker, WindIsAlwaysWrittenUnlessNothingIsSelected)
+TEST(Hazemaker, ScenarioIsAlwaysWrittenWithTheWindSelectedOrAsRead)
 {
     struct Case {
         const char* what;
@@ -445,10 +445,11 @@ TEST(Hazemaker, WindIsAlwaysWrittenUnlessNothingIsSelected)
         {"E, as it already was", 3, 104, SectionOutcome::Changed},
         {"SE", 4, 150, SectionOutcome::Changed},
         {"SW", 5, 104, SectionOutcome::Changed},
-        {"no selection", NoListSelection, 104, SectionOutcome::Untouched},
+        {"no selection: the byte as read", NoListSelection, 104, SectionOutcome::Changed},
         {"too short for the wind byte", 2, 103, SectionOutcome::Changed},
         {"empty section", 2, 0, SectionOutcome::Changed},
-        {"too short, no selection", NoListSelection, 50, SectionOutcome::Untouched},
+        {"too short, no selection", NoListSelection, 50, SectionOutcome::Changed},
+        {"empty, no selection", NoListSelection, 0, SectionOutcome::Changed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -91,7 +91,8 @@ protected:
         const MainPresenter& presenter = m_window->presenter();
         EXPECT_EQ(m_window->windowTitle().toStdString(), presenter.caption());
         if (presenter.applicationTitle()) {
-            EXPECT_EQ(QGuiApplication::applicationDisplayName().toStdString(), *presenter.applicationTitle());
+            EXPECT_EQ(m_window->windowIconText().toStdString(), *presenter.applicationTitle());
+            EXPECT_EQ(m_window->applicationTitle().toStdString(), *presenter.applicationTitle());
         }
         EXPECT_EQ(find<QComboBox>("comboTask")->currentIndex(), presenter.taskPosition());
         for (const ControlLayout& control : windowLayout()) {
@@ -121,6 +122,10 @@ protected:
         EXPECT_EQ(find<QLineEdit>("edtTitle")->maxLength(), presenter.titleMaxLength());
         EXPECT_EQ(find<QPushButton>("btnProcess")->toolTip().toStdString(), presenter.processHint());
         EXPECT_EQ(find<QPlainTextEdit>("memoDesc")->toPlainText().toStdString(), presenter.description());
+        EXPECT_EQ(find<QLineEdit>("edtSeed")->text().toStdString(), presenter.seedText());
+        EXPECT_EQ(find<QPlainTextEdit>("memoChanges")->toPlainText().toStdString(), presenter.previewText());
+        EXPECT_EQ(find<QCheckBox>("chkPreview")->isChecked(), presenter.previewShown());
+        EXPECT_EQ(m_window->width(), presenter.previewShown() ? PreviewClientWidth : ClientWidth);
     }
 
     std::unique_ptr<TfrmMain> m_window;
@@ -134,7 +139,10 @@ TEST_F(WindowTest, StartsShowingThePresentersStartUp)
     EXPECT_EQ(find<QLineEdit>("edtInput")->text().toStdString(), (m_root / "home/pzmap001.dat").string());
     EXPECT_EQ(window.selectedTask(), tasks::TaskKind::Axlebreaker);
     EXPECT_EQ(window.windowTitle(), "Vantrel's SP:WAW Fieldkit Axlebreaker");
-    EXPECT_EQ(QGuiApplication::applicationDisplayName(), "Axlebreaker");
+    EXPECT_EQ(window.windowIconText(), "Axlebreaker");
+    // The application title is not Qt's display name, which the platform
+    // would add to every title.
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
     EXPECT_EQ(find<QLabel>("lblProcess")->text(), "50%");
     expectWidgetsShowThePresenter();
     EXPECT_NE(window.settings(), nullptr);
@@ -146,8 +154,10 @@ TEST_F(WindowTest, StartsShowingThePresentersStartUp)
 TEST_F(WindowTest, WidgetsStandWhereTheLayoutPutsThem)
 {
     TfrmMain& window = open();
-    EXPECT_EQ(window.minimumSize(), QSize(ClientWidth, ClientHeight));
-    EXPECT_EQ(window.maximumSize(), QSize(ClientWidth, ClientHeight));
+    // The design's size, grown by the preview's panel while it is shown.
+    ASSERT_TRUE(window.presenter().previewShown());
+    EXPECT_EQ(window.minimumSize(), QSize(PreviewClientWidth, ClientHeight));
+    EXPECT_EQ(window.maximumSize(), QSize(PreviewClientWidth, ClientHeight));
     EXPECT_FALSE(window.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
     EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
 
@@ -185,6 +195,7 @@ TEST_F(WindowTest, WidgetsStandWhereTheLayoutPutsThem)
             break;
         }
         case ControlKind::Panel: EXPECT_NE(qobject_cast<QFrame*>(widget), nullptr); break;
+        case ControlKind::Picture: EXPECT_NE(qobject_cast<QLabel*>(widget), nullptr); break;
         case ControlKind::Memo: {
             auto* memo = qobject_cast<QPlainTextEdit*>(widget);
             ASSERT_NE(memo, nullptr);
@@ -283,7 +294,7 @@ TEST_F(WindowTest, InTheNoTaskStateEnterStartsNothing)
     TfrmMain& window = open();
     EXPECT_EQ(find<QComboBox>("comboTask")->currentIndex(), -1);
     EXPECT_FALSE(find<QPushButton>("btnProcess")->isEnabled());
-    EXPECT_EQ(QGuiApplication::applicationDisplayName(), "");
+    EXPECT_EQ(window.windowIconText(), "");
     expectWidgetsShowThePresenter();
 
     // The focus stays in the description box; Enter starts nothing.

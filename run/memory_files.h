@@ -1,5 +1,6 @@
-// Files held in memory behind the run's file access, so that the fuzzer can
-// drive whole runs without touching the disk. They behave as local files do
+// Files held in memory behind the run's file access, so that a run can be
+// made without touching the disk: the window's preview runs so, and the
+// fuzzer drives whole runs through them. They behave as local files do
 // where the run can tell: a new file exists under a temporary name while it is
 // written, a commit replaces its target, and one dropped uncommitted is gone.
 #pragma once
@@ -11,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "run/file_access.h"
+#include "file_access.h"
 
-namespace rutmire::fuzz {
+namespace rutmire::run {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -86,7 +87,7 @@ class MemoryFiles;
 
 // A new file under a temporary name in the table until it is committed over
 // its target; dropped uncommitted, it is removed.
-class BytesOutputFile : public run::OutputFile {
+class BytesOutputFile : public OutputFile {
 public:
     BytesOutputFile(MemoryFiles& files, std::string temporary, std::string target, std::shared_ptr<Bytes> bytes)
         : m_files(files)
@@ -101,7 +102,7 @@ public:
     void close() override
     {
         if (!m_stream)
-            throw run::FileAccessError("write error");
+            throw FileAccessError("write error");
     }
     void commit() override;
 
@@ -114,14 +115,22 @@ private:
     bool m_committed = false;
 };
 
-class MemoryFiles : public run::FileAccess {
+class MemoryFiles : public FileAccess {
 public:
-    void put(const std::string& name, Bytes bytes) { m_files[name] = std::make_shared<Bytes>(std::move(bytes)); }
+    void put(const std::string& name, Bytes bytes) { m_files[name] = std::make_shared<const Bytes>(std::move(bytes)); }
+    // The same without a copy: the bytes are shared, never written.
+    void put(const std::string& name, std::shared_ptr<const Bytes> bytes) { m_files[name] = std::move(bytes); }
     // The file's bytes, or nullptr when there is no such file.
     const Bytes* find(const std::string& name) const
     {
         const auto it = m_files.find(name);
         return it == m_files.end() ? nullptr : it->second.get();
+    }
+    // The same, shared: they stay whatever becomes of the table.
+    std::shared_ptr<const Bytes> share(const std::string& name) const
+    {
+        const auto it = m_files.find(name);
+        return it == m_files.end() ? nullptr : it->second;
     }
     std::vector<std::string> names() const
     {
@@ -135,10 +144,10 @@ public:
     {
         const auto it = m_files.find(path.string());
         if (it == m_files.end())
-            throw run::FileAccessError("No such file or directory");
+            throw FileAccessError("No such file or directory");
         return std::make_unique<BytesInput>(it->second);
     }
-    std::unique_ptr<run::OutputFile> createBeside(const std::filesystem::path& target) override
+    std::unique_ptr<OutputFile> createBeside(const std::filesystem::path& target) override
     {
         auto bytes = std::make_shared<Bytes>();
         const std::string temporary = target.string() + "." + std::to_string(++m_created) + ".tmp";
@@ -155,7 +164,7 @@ public:
     bool exists(const std::filesystem::path& path) override { return m_files.count(path.string()) != 0; }
 
 private:
-    std::map<std::string, std::shared_ptr<Bytes>> m_files;
+    std::map<std::string, std::shared_ptr<const Bytes>> m_files;
     int m_created = 0;
 };
 
@@ -172,4 +181,4 @@ inline void BytesOutputFile::commit()
     m_committed = true;
 }
 
-} // namespace rutmire::fuzz
+} // namespace rutmire::run

@@ -1,0 +1,155 @@
+// A preview is a run in memory with the job's seed: the same ProcessRun the
+// Process button makes, over the input's bytes as read once, so its new map
+// is the map Process writes for the same seed. The comparison and summary
+// are those the Done box and the command line's pictures make of the file.
+#include "preview.h"
+
+#include <exception>
+#include <system_error>
+#include <utility>
+
+#include "mapfile/container.h"
+#include "platform/files.h"
+#include "platform/map_name.h"
+#include "platform/paths.h"
+#include "run/memory_run.h"
+#include "run/task_options.h"
+
+namespace rutmire::window {
+
+namespace {
+
+// Reads a whole map held in memory, as the run reads a file.
+changes::MapLayers layersOf(std::shared_ptr<const run::Bytes> bytes)
+{
+    run::BytesInput in(std::move(bytes));
+    return changes::ReadMapLayers(in);
+}
+
+} // namespace
+
+void PreviewInput::load(const std::string& inputName)
+{
+    const std::filesystem::path path = platform::pathFromUtf8(inputName);
+    std::error_code ec;
+    const uintmax_t size = std::filesystem::file_size(path, ec);
+    const std::filesystem::file_time_type modified =
+        ec ? std::filesystem::file_time_type{} : std::filesystem::last_write_time(path, ec);
+    if (!ec && m_bytes && inputName == m_name && size == m_size && modified == m_modified)
+        return;
+
+    m_bytes.reset();
+    m_layers.reset();
+    ++m_reads;
+    std::unique_ptr<std::istream> in;
+    try {
+        in = platform::openRegularFile(path);
+    } catch (const std::exception& e) {
+        throw std::runtime_error("Cannot open the input map \"" + inputName + "\": " + e.what());
+    }
+    // No larger than any map can be, as the run's reader holds it.
+    in->seekg(0, std::ios::end);
+    const std::streamoff length = in->tellg();
+    in->seekg(0, std::ios::beg);
+    if (length < 0 || !*in)
+        throw std::runtime_error("Cannot read the input map \"" + inputName + "\"");
+    if (length > mapfile::MaxMapFileSize)
+        throw std::runtime_error("The input \"" + inputName + "\" is too large to be a map");
+    run::Bytes read(static_cast<size_t>(length));
+    in->read(reinterpret_cast<char*>(read.data()), static_cast<std::streamsize>(length));
+    if (in->gcount() != static_cast<std::streamsize>(length))
+        throw std::runtime_error("Cannot read the input map \"" + inputName + "\"");
+    auto bytes = std::make_shared<const run::Bytes>(std::move(read));
+    try {
+        m_layers = std::make_shared<const changes::MapLayers>(layersOf(bytes));
+    } catch (const mapfile::MapFileError& e) {
+        throw std::runtime_error("The input map \"" + inputName + "\" is damaged: " + e.what());
+    }
+    m_bytes = std::move(bytes);
+    m_name = inputName;
+    m_size = size;
+    m_modified = modified;
+}
+
+Preview makePreview(run::Workspace& workspace, PreviewInput& input, const PreviewJob& job)
+{
+    Preview preview;
+    preview.generation = job.generation;
+    preview.seed = job.seed;
+    preview.task = job.task;
+    if (job.inputName.empty()) {
+        preview.failure = run::NoInputMessage;
+        return preview;
+    }
+    try {
+        input.load(job.inputName);
+        if (job.shared)
+            workspace.shared = *job.shared;
+        run::RunRequest request;
+        request.inputName = job.inputName;
+        // The new map goes nowhere; its name only has to differ from the
+        // input's and its title file's.
+        request.outputName = job.inputName + ".preview.dat";
+        request.task = job.task;
+        request.options = job.options;
+        request.seed = job.seed;
+        const run::MemoryRunOutcome outcome = run::ProcessRunInMemory(workspace, request, input.bytes());
+        if (outcome.result.status != run::RunStatus::Done || !outcome.map) {
+            preview.failure = outcome.result.message;
+            return preview;
+        }
+        const changes::MapLayers after = layersOf(outcome.map);
+        const changes::MapComparison comparison = changes::compareMaps(input.layers(), after);
+        preview.plan = render::planComparison(after, comparison, std::string(tasks::taskName(job.task)));
+        preview.summary = changes::summarize(comparison, run::chanceOfRun(job.task, job.options));
+    } catch (const std::exception& e) {
+        preview.failure = e.what();
+    }
+    return preview;
+}
+
+ThreadedPreviewRunner::ThreadedPreviewRunner(Finished finished)
+    : m_finished(std::move(finished))
+    , m_workspace(std::make_unique<run::Workspace>())
+    , m_thread([this] { work(); })
+{}
+
+ThreadedPreviewRunner::~ThreadedPreviewRunner()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stopping = true;
+        m_waiting.reset();
+    }
+    m_wake.notify_one();
+    m_thread.join();
+}
+
+void ThreadedPreviewRunner::submit(PreviewJob job)
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_waiting = std::move(job);
+    }
+    m_wake.notify_one();
+}
+
+void ThreadedPreviewRunner::work()
+{
+    for (;;) {
+        PreviewJob job;
+        {
+            std::unique_lock lock(m_mutex);
+            m_wake.wait(lock, [this] { return m_stopping || m_waiting.has_value(); });
+            if (m_stopping)
+                return;
+            job = std::move(*m_waiting);
+            m_waiting.reset();
+        }
+        Preview preview = makePreview(*m_workspace, m_input, job);
+        if (m_finished)
+            m_finished(std::move(preview));
+    }
+}
+
+} // namespace rutmire::window
