@@ -54,7 +54,7 @@ protected:
     XcbProperties m_x;
 };
 
-TEST_F(XcbTitles, CaptionAndApplicationTitleAfterEachTaskSwitchAreThePartsTexts)
+TEST_F(XcbTitles, CaptionAndApplicationTitleAfterEachTaskSwitchAreTheWindowsOwnTexts)
 {
     TfrmMain window(start(), m_dialogs);
     window.show();
