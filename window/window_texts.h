@@ -51,6 +51,9 @@ inline constexpr const char* InformationBoxTitle = "Information";
 inline constexpr const char* InputDialogTitle = "Select an input map";
 inline constexpr const char* OutputDialogTitle = "Specify an output map";
 inline constexpr const char* DataFileFilter = "SP:WaW data files (*.dat)";
+// The same filter in its two parts, for dialogs that take them apart.
+inline constexpr const char* DataFileFilterName = "SP:WaW data files";
+inline constexpr const char* DataFilePattern = "*.dat";
 
 // ---- Captions of the controls ("&" marks the accelerator); the task options'
 // captions, hints and list items are the option table's (run/task_options.h) --
