@@ -261,12 +261,18 @@ void TfrmMain::applyDpi(int dpi)
             const int items = std::max<int>(1, static_cast<int>(control.layout->items.size()));
             SetWindowPos(control.handle, nullptr, rect.left, rect.top, rect.width, rect.height * (items + 1),
                          SWP_NOZORDER | SWP_NOACTIVATE);
-            RECT closed{};
-            GetWindowRect(control.handle, &closed);
-            const auto field = static_cast<int>(SendMessageW(control.handle, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
-            const int wanted = field + rect.height - (closed.bottom - closed.top);
-            if (field > 0 && wanted > 0)
-                SendMessageW(control.handle, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), wanted);
+            // Measured again after each setting: systems differ in what the
+            // field's height counts (Wine adds the field's border to it).
+            int field = static_cast<int>(SendMessageW(control.handle, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
+            for (int attempt = 0; attempt < 3 && field > 0; ++attempt) {
+                RECT closed{};
+                GetWindowRect(control.handle, &closed);
+                const int missing = rect.height - (closed.bottom - closed.top);
+                if (missing == 0 || field + missing <= 0)
+                    break;
+                field += missing;
+                SendMessageW(control.handle, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
+            }
         } else {
             SetWindowPos(control.handle, nullptr, rect.left, rect.top, rect.width, rect.height,
                          SWP_NOZORDER | SWP_NOACTIVATE);
