@@ -21,6 +21,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -242,6 +243,10 @@ TEST_F(Win32WindowTest, EveryTaskShowsItsControlsWhereTheLayoutPutsThem)
 {
     TfrmMain& window = open();
     const int dpi = window.dpi();
+    // Where the caller set the screen's density (.ci/wine runs this at 144 dpi too).
+    if (const char* expected = std::getenv("RUTMIRE_EXPECTED_DPI"); expected && *expected) {
+        EXPECT_EQ(std::to_string(dpi), expected);
+    }
     RECT client{};
     GetClientRect(window.handle(), &client);
     EXPECT_EQ(client.right, scaled(ClientWidth, dpi));
@@ -435,6 +440,47 @@ TEST_F(Win32WindowTest, LeavingTheInputFieldReadsTheTitleAndTheDescriptionPasses
     EXPECT_EQ(GetFocus(), control("btnProcess"));
 }
 
+// A click on a browse button does not leave the input field: the title is
+// read after the open dialog's OK, not on the way to the button.
+TEST_F(Win32WindowTest, BrowseButtonsLeaveTheFocusWhereItWas)
+{
+    const fs::path typed = m_root / "typed.dat";
+    const fs::path chosen = m_root / "chosen.dat";
+    writeSmallMap(typed);
+    writeSmallMap(chosen);
+    writeTitleFile(typed, "Typed map");
+    writeTitleFile(chosen, "Chosen map");
+    TfrmMain& window = open();
+    type("edtInput", typed.string());
+    SetFocus(control("edtInput"));
+    pump();
+    const std::string titleBefore = window.presenter().title();
+
+    // A press of the mouse on the button, as Windows delivers it.
+    const auto clickWithTheMouse = [&](std::string_view name) {
+        SendMessageW(control(name), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+        SendMessageW(control(name), WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+        pump();
+    };
+    m_dialogs.inputChoices = {std::nullopt};
+    clickWithTheMouse("btnInput");
+    EXPECT_EQ(m_dialogs.dialogStarts, std::vector<std::string>{typed.string()});
+    EXPECT_EQ(window.presenter().title(), titleBefore);
+    EXPECT_EQ(GetFocus(), control("edtInput"));
+
+    m_dialogs.inputChoices = {chosen.string()};
+    clickWithTheMouse("btnInput");
+    EXPECT_EQ(window.presenter().title(), "Chosen map");
+    EXPECT_EQ(utf8FromWide(textOf(control("edtInput"))), chosen.string());
+    EXPECT_EQ(GetFocus(), control("edtInput"));
+
+    m_dialogs.outputChoices = {(m_root / "new.dat").string()};
+    clickWithTheMouse("btnOutput");
+    EXPECT_EQ(utf8FromWide(textOf(control("edtOutput"))), (m_root / "new.dat").string());
+    EXPECT_EQ(window.presenter().title(), "Chosen map");
+    EXPECT_EQ(GetFocus(), control("edtInput"));
+}
+
 // ---- A run through the window ----------------------------------------------------------------
 
 std::uint64_t seedInDoneBox(const std::string& text)
@@ -462,9 +508,11 @@ TEST_F(Win32WindowTest, ProcessWritesTheMapAndTitleAndSaysDoneWithItsSeed)
     Deliverer deliverer;
     bool runningWhenDelivered = false;
     bool processDisabledDuringRun = false;
+    bool waitCursorDuringRun = false;
     deliverer.post([&] {
         runningWhenDelivered = window.presenter().isRunning();
         processDisabledDuringRun = !IsWindowEnabled(control("btnProcess"));
+        waitCursorDuringRun = GetCursor() == LoadCursorW(nullptr, IDC_WAIT);
         SendMessageW(control("btnProcess"), BM_CLICK, 0, 0);
         SendMessageW(window.handle(), WM_CLOSE, 0, 0);
     });
@@ -472,6 +520,8 @@ TEST_F(Win32WindowTest, ProcessWritesTheMapAndTitleAndSaysDoneWithItsSeed)
 
     EXPECT_TRUE(runningWhenDelivered);
     EXPECT_TRUE(processDisabledDuringRun);
+    EXPECT_TRUE(waitCursorDuringRun);
+    EXPECT_NE(GetCursor(), LoadCursorW(nullptr, IDC_WAIT));
     ASSERT_EQ(doneCut(m_dialogs.shown), std::vector<ShownBox>{Done});
     const std::uint64_t seed = seedInDoneBox(m_dialogs.shown[0].text);
     EXPECT_NE(seed, 0u) << m_dialogs.shown[0].text;

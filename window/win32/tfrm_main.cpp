@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "run/task_options.h"
 #include "window/win32/dpi_scale.h"
@@ -202,6 +203,8 @@ void TfrmMain::createControls(HINSTANCE instance)
         }
         if (control.name == "edtInput")
             SetWindowSubclass(handle, inputFieldProcedure, 1, reinterpret_cast<DWORD_PTR>(this));
+        if (control.kind == ControlKind::BrowseButton)
+            SetWindowSubclass(handle, browseButtonProcedure, 1, reinterpret_cast<DWORD_PTR>(this));
         m_controls.push_back({&control, handle, id});
         ++id;
     }
@@ -385,12 +388,32 @@ LRESULT CALLBACK TfrmMain::inputFieldProcedure(HWND field, UINT message, WPARAM 
     auto* self = reinterpret_cast<TfrmMain*>(data);
     if (message == WM_KILLFOCUS) {
         const auto next = reinterpret_cast<HWND>(wParam);
-        if (next && self->m_window && IsChild(self->m_window, next))
+        const BoundControl* to = self->bound(next);
+        // A browse button only borrows the focus for its click (below).
+        if (next && self->m_window && IsChild(self->m_window, next) &&
+            !(to && to->layout->kind == ControlKind::BrowseButton))
             PostMessageW(self->m_window, InputExitMessage, 0, 0);
     } else if (message == WM_NCDESTROY) {
         RemoveWindowSubclass(field, inputFieldProcedure, 1);
     }
     return DefSubclassProc(field, message, wParam, lParam);
+}
+
+// The browse buttons are flat buttons that the mouse alone uses: a click
+// does not move the focus, which goes back where it was once the click is
+// handled (so the input field has not been left).
+LRESULT CALLBACK TfrmMain::browseButtonProcedure(HWND button, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                                 DWORD_PTR data)
+{
+    auto* self = reinterpret_cast<TfrmMain*>(data);
+    if (message == WM_SETFOCUS) {
+        const auto previous = reinterpret_cast<HWND>(wParam);
+        if (previous && self->m_window && IsChild(self->m_window, previous))
+            self->m_focusBeforeBrowse = previous;
+    } else if (message == WM_NCDESTROY) {
+        RemoveWindowSubclass(button, browseButtonProcedure, 1);
+    }
+    return DefSubclassProc(button, message, wParam, lParam);
 }
 
 LRESULT TfrmMain::handle(UINT message, WPARAM wParam, LPARAM lParam)
@@ -489,12 +512,16 @@ void TfrmMain::command(const BoundControl& control, int notification)
         } else if (name == "btnAbout") {
             m_presenter.btnAboutClick();
             refresh();
-        } else if (name == "btnInput") {
-            m_presenter.btnInputClick();
+        } else if (name == "btnInput" || name == "btnOutput") {
+            if (name == "btnInput")
+                m_presenter.btnInputClick();
+            else
+                m_presenter.btnOutputClick();
             refresh();
-        } else if (name == "btnOutput") {
-            m_presenter.btnOutputClick();
-            refresh();
+            const HWND before = std::exchange(m_focusBeforeBrowse, nullptr);
+            if (m_window && GetFocus() == control.handle && before && IsWindowVisible(before) &&
+                IsWindowEnabled(before))
+                SetFocus(before);
         }
         return;
     case ControlKind::Check:

@@ -65,6 +65,8 @@ private:
     static LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     static LRESULT CALLBACK inputFieldProcedure(HWND field, UINT message, WPARAM wParam, LPARAM lParam,
                                                 UINT_PTR id, DWORD_PTR data);
+    static LRESULT CALLBACK browseButtonProcedure(HWND button, UINT message, WPARAM wParam, LPARAM lParam,
+                                                  UINT_PTR id, DWORD_PTR data);
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
 
     void createWindow(HINSTANCE instance);
@@ -102,6 +104,8 @@ private:
     std::wstring m_shownProcessHint;
     bool m_shownBusy = false;
     HWND m_focusBeforeRun = nullptr;
+    // Where the focus was when a browse button took it with a click.
+    HWND m_focusBeforeBrowse = nullptr;
 };
 
 } // namespace rutmire::window::win32
