@@ -239,6 +239,33 @@ TEST(DpiScaleTest, LengthsAndEdgesScaleAsWindowsRounds)
     EXPECT_EQ(scaled(left, 144), (ControlRect{102, 366, 146, 26}));
 }
 
+// rutmire.exe's manifest, which the tests carry too: version 6 of the
+// common controls (visual styles) and per-monitor density awareness.
+TEST(ManifestTest, GivesVisualStylesAndPerMonitorDensity)
+{
+    EXPECT_NE(FindResourceW(nullptr, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24)), nullptr);
+
+    // Version 6's buttons know the size they would like; version 5's do not.
+    const HWND button = CreateWindowW(L"BUTTON", L"Process", WS_POPUP | BS_PUSHBUTTON, 0, 0, 69, 25, nullptr, nullptr,
+                                      GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(button, nullptr);
+    SIZE ideal{};
+    EXPECT_TRUE(SendMessageW(button, BCM_GETIDEALSIZE, 0, reinterpret_cast<LPARAM>(&ideal)));
+    DestroyWindow(button);
+
+    // Windows 10's calls, where the system has them.
+    using ContextFunction = DPI_AWARENESS_CONTEXT(WINAPI*)();
+    using AwarenessFunction = DPI_AWARENESS(WINAPI*)(DPI_AWARENESS_CONTEXT);
+    const HMODULE user32 = GetModuleHandleW(L"user32.dll");
+    const auto threadContext = reinterpret_cast<ContextFunction>(
+        reinterpret_cast<void*>(GetProcAddress(user32, "GetThreadDpiAwarenessContext")));
+    const auto awarenessOf = reinterpret_cast<AwarenessFunction>(
+        reinterpret_cast<void*>(GetProcAddress(user32, "GetAwarenessFromDpiAwarenessContext")));
+    if (!threadContext || !awarenessOf)
+        GTEST_SKIP() << "no per-monitor density on this system";
+    EXPECT_EQ(awarenessOf(threadContext()), DPI_AWARENESS_PER_MONITOR_AWARE);
+}
+
 TEST_F(Win32WindowTest, EveryTaskShowsItsControlsWhereTheLayoutPutsThem)
 {
     TfrmMain& window = open();
