@@ -51,8 +51,8 @@ std::optional<std::string> utf8ToSystemCodePage(std::string_view utf8, unsigned 
     const int size = WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, wide.data(), static_cast<int>(wide.size()),
                                          nullptr, 0, &unknown, &usedUnknown);
     std::string bytes(static_cast<size_t>(size), '\0');
-    WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, wide.data(), static_cast<int>(wide.size()), bytes.data(),
-                        size, &unknown, &usedUnknown);
+    WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, wide.data(), static_cast<int>(wide.size()), bytes.data(), size,
+                        &unknown, &usedUnknown);
     return bytes;
 }
 

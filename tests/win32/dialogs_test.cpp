@@ -113,12 +113,20 @@ TEST(Win32DialogsTest, BoxesShowTheirTitlesTextsAndButtons)
         const char* buttons;
     };
     const Case cases[] = {
-        {"warning", [&] { dialogs.showWarning("First line\rSecond line"); return true; }, IDOK, true,
-         WarningBoxTitle, "OK"},
+        {"warning",
+         [&] {
+             dialogs.showWarning("First line\rSecond line");
+             return true;
+         },
+         IDOK, true, WarningBoxTitle, "OK"},
         {"confirmation, Yes", [&] { return dialogs.askYesNo("Replace it?"); }, IDYES, true, ConfirmBoxTitle, "&Yes"},
         {"confirmation, No", [&] { return dialogs.askYesNo("Replace it?"); }, IDNO, false, ConfirmBoxTitle, "&No"},
-        {"information", [&] { dialogs.showInformation("Done!\r\rSeed: 7"); return true; }, IDOK, true,
-         InformationBoxTitle, "OK"},
+        {"information",
+         [&] {
+             dialogs.showInformation("Done!\r\rSeed: 7");
+             return true;
+         },
+         IDOK, true, InformationBoxTitle, "OK"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -137,7 +145,9 @@ TEST(Win32DialogsTest, FileDialogsShowTheirTitlesAndFilterAndAnswerWithTheName)
 {
     rutmire::testing::TempFolder folder{"rutmire-dialogs"};
     const fs::path map = folder.path() / "pzmap001.dat";
-    { std::ofstream(map) << "map"; }
+    {
+        std::ofstream(map) << "map";
+    }
     Win32Dialogs dialogs;
 
     struct Seen {

@@ -193,7 +193,8 @@ protected:
     std::wstring toolTipOf(std::string_view name)
     {
         const HWND tips = FindWindowExW(nullptr, nullptr, TOOLTIPS_CLASSW, nullptr);
-        for (HWND candidate = tips; candidate; candidate = FindWindowExW(nullptr, candidate, TOOLTIPS_CLASSW, nullptr)) {
+        for (HWND candidate = tips; candidate;
+             candidate = FindWindowExW(nullptr, candidate, TOOLTIPS_CLASSW, nullptr)) {
             if (GetWindow(candidate, GW_OWNER) != m_window->handle())
                 continue;
             wchar_t text[512] = {};
@@ -223,8 +224,8 @@ TEST(DpiScaleTest, LengthsAndEdgesScaleAsWindowsRounds)
         int dpi;
         int expected;
     };
-    const Case lengths[] = {{498, 96, 498}, {13, 120, 16}, {13, 144, 20}, {25, 120, 31}, {337, 144, 506},
-                            {0, 192, 0},    {-13, 120, -16}};
+    const Case lengths[] = {{498, 96, 498},  {13, 120, 16}, {13, 144, 20},  {25, 120, 31},
+                            {337, 144, 506}, {0, 192, 0},   {-13, 120, -16}};
     for (const Case& c : lengths)
         EXPECT_EQ(scaled(c.length, c.dpi), c.expected) << c.length << " at " << c.dpi;
 
@@ -307,7 +308,8 @@ TEST_F(Win32WindowTest, EveryTaskShowsItsControlsWhereTheLayoutPutsThem)
         EXPECT_FALSE(window.presenter().processHint().empty());
         // The description from its first line, the caret at its start.
         const std::string description = utf8FromWide(textOf(control("memoDesc")));
-        const std::string firstLine = window.presenter().description().substr(0, window.presenter().description().find('\n'));
+        const std::string firstLine =
+            window.presenter().description().substr(0, window.presenter().description().find('\n'));
         EXPECT_EQ(description.substr(0, firstLine.size() + 2), firstLine + "\r\n");
         DWORD start = 1;
         DWORD end = 1;

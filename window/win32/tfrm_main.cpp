@@ -91,8 +91,7 @@ WindowClassAndStyle classAndStyle(const ControlLayout& control)
     }
     case ControlKind::List: return {WC_COMBOBOXW, CBS_DROPDOWNLIST | WS_VSCROLL | tabStop, 0};
     case ControlKind::Panel: return {L"STATIC", SS_NOPREFIX, WS_EX_STATICEDGE};
-    case ControlKind::Memo:
-        return {L"EDIT", ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL | tabStop, 0};
+    case ControlKind::Memo: return {L"EDIT", ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL | tabStop, 0};
     case ControlKind::Edit: return {L"EDIT", ES_AUTOHSCROLL | tabStop, WS_EX_CLIENTEDGE};
     case ControlKind::BrowseButton: return {L"BUTTON", BS_PUSHBUTTON | BS_FLAT, 0};
     case ControlKind::Check: return {L"BUTTON", BS_AUTOCHECKBOX | tabStop, 0};
@@ -120,14 +119,13 @@ void setWindowText(HWND window, const std::wstring& text)
 
 TfrmMain::TfrmMain(HINSTANCE instance, WindowStart start, Dialogs& dialogs)
     : TfrmMain(instance, std::move(start), &dialogs)
-{
-}
+{}
 
 TfrmMain::TfrmMain(HINSTANCE instance, WindowStart start) : TfrmMain(instance, std::move(start), nullptr) {}
 
 TfrmMain::TfrmMain(HINSTANCE instance, WindowStart start, Dialogs* dialogs)
-    : m_ownDialogs(dialogs ? nullptr : std::make_unique<Win32Dialogs>()),
-      m_presenter(std::move(start), dialogs ? *dialogs : *m_ownDialogs,
+    : m_ownDialogs(dialogs ? nullptr : std::make_unique<Win32Dialogs>())
+    , m_presenter(std::move(start), dialogs ? *dialogs : *m_ownDialogs,
                   PresenterHooks{[this] { pumpMessages(); }, [this] { refresh(); }})
 {
     createWindow(instance);
@@ -163,17 +161,17 @@ void TfrmMain::createWindow(HINSTANCE instance)
         windowClass.lpfnWndProc = windowProcedure;
         windowClass.hInstance = instance;
         windowClass.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
-        windowClass.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON,
-                                                            GetSystemMetrics(SM_CXSMICON),
-                                                            GetSystemMetrics(SM_CYSMICON), 0));
+        windowClass.hIconSm =
+            static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                          GetSystemMetrics(SM_CYSMICON), 0));
         windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
         windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
         windowClass.lpszClassName = ClassName;
         RegisterClassExW(&windowClass);
     }
-    m_window = CreateWindowExW(WindowExStyle, ClassName, wideFromUtf8(m_presenter.caption()).c_str(), WindowStyle,
-                               CW_USEDEFAULT, CW_USEDEFAULT, ClientWidth, ClientHeight, nullptr, nullptr, instance,
-                               this);
+    m_window =
+        CreateWindowExW(WindowExStyle, ClassName, wideFromUtf8(m_presenter.caption()).c_str(), WindowStyle,
+                        CW_USEDEFAULT, CW_USEDEFAULT, ClientWidth, ClientHeight, nullptr, nullptr, instance, this);
 }
 
 void TfrmMain::createControls(HINSTANCE instance)
@@ -185,10 +183,10 @@ void TfrmMain::createControls(HINSTANCE instance)
     for (const ControlLayout& control : windowLayout()) {
         const WindowClassAndStyle kind = classAndStyle(control);
         const ControlRect rect = windowRect(control);
-        const HWND handle = CreateWindowExW(kind.exStyle, kind.className, wideFromUtf8(control.caption).c_str(),
-                                            WS_CHILD | WS_CLIPSIBLINGS | kind.style, rect.left, rect.top, rect.width,
-                                            rect.height, m_window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                                            instance, nullptr);
+        const HWND handle =
+            CreateWindowExW(kind.exStyle, kind.className, wideFromUtf8(control.caption).c_str(),
+                            WS_CHILD | WS_CLIPSIBLINGS | kind.style, rect.left, rect.top, rect.width, rect.height,
+                            m_window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
         for (const std::string_view item : control.items)
             SendMessageW(handle, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wideFromUtf8(item).c_str()));
         if (control.kind == ControlKind::List)
@@ -212,9 +210,9 @@ void TfrmMain::createControls(HINSTANCE instance)
 
 void TfrmMain::createToolTips(HINSTANCE instance)
 {
-    m_toolTips = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
-                                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, m_window, nullptr,
-                                 instance, nullptr);
+    m_toolTips =
+        CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
+                        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, m_window, nullptr, instance, nullptr);
     for (const BoundControl& control : m_controls) {
         if (control.layout->hint.empty() && control.layout->name != "btnProcess")
             continue;
@@ -429,9 +427,7 @@ LRESULT TfrmMain::handle(UINT message, WPARAM wParam, LPARAM lParam)
             command(*control, HIWORD(wParam));
         return 0;
     }
-    case WM_HSCROLL:
-        sliderMoved(reinterpret_cast<HWND>(lParam));
-        return 0;
+    case WM_HSCROLL: sliderMoved(reinterpret_cast<HWND>(lParam)); return 0;
     case WM_SETCURSOR:
         if (m_presenter.isBusy()) {
             SetCursor(LoadCursorW(nullptr, IDC_WAIT));
@@ -457,12 +453,8 @@ LRESULT TfrmMain::handle(UINT message, WPARAM wParam, LPARAM lParam)
                      suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
         return 0;
     }
-    case WM_CLOSE:
-        closeWindow();
-        return 0;
-    case RefreshMessage:
-        refresh();
-        return 0;
+    case WM_CLOSE: closeWindow(); return 0;
+    case RefreshMessage: refresh(); return 0;
     case InputExitMessage:
         m_presenter.edtInputExit();
         refresh();
@@ -526,10 +518,12 @@ void TfrmMain::command(const BoundControl& control, int notification)
         return;
     case ControlKind::Check:
         if (notification == BN_CLICKED && layout.option)
-            passOn([](TfrmMain& self, const BoundControl& c) {
-                const bool checked = SendMessageW(c.handle, BM_GETCHECK, 0, 0) == BST_CHECKED;
-                self.m_presenter.setOption(*c.layout->option, checked ? 1 : 0);
-            }, control);
+            passOn(
+                [](TfrmMain& self, const BoundControl& c) {
+                    const bool checked = SendMessageW(c.handle, BM_GETCHECK, 0, 0) == BST_CHECKED;
+                    self.m_presenter.setOption(*c.layout->option, checked ? 1 : 0);
+                },
+                control);
         return;
     case ControlKind::List:
         if (notification != CBN_SELCHANGE)
@@ -540,24 +534,28 @@ void TfrmMain::command(const BoundControl& control, int notification)
             m_presenter.comboTaskClick(static_cast<int>(SendMessageW(control.handle, CB_GETCURSEL, 0, 0)));
             refresh();
         } else if (layout.option) {
-            passOn([](TfrmMain& self, const BoundControl& c) {
-                self.m_presenter.setOption(*c.layout->option,
-                                           static_cast<int>(SendMessageW(c.handle, CB_GETCURSEL, 0, 0)));
-            }, control);
+            passOn(
+                [](TfrmMain& self, const BoundControl& c) {
+                    self.m_presenter.setOption(*c.layout->option,
+                                               static_cast<int>(SendMessageW(c.handle, CB_GETCURSEL, 0, 0)));
+                },
+                control);
         }
         return;
     case ControlKind::Edit:
         if (notification != EN_CHANGE)
             return;
-        passOn([](TfrmMain& self, const BoundControl& c) {
-            std::string text = utf8FromWide(windowText(c.handle));
-            if (c.layout->name == "edtInput")
-                self.m_presenter.setInputName(std::move(text));
-            else if (c.layout->name == "edtOutput")
-                self.m_presenter.setOutputName(std::move(text));
-            else if (c.layout->name == "edtTitle")
-                self.m_presenter.titleEdited(std::move(text));
-        }, control);
+        passOn(
+            [](TfrmMain& self, const BoundControl& c) {
+                std::string text = utf8FromWide(windowText(c.handle));
+                if (c.layout->name == "edtInput")
+                    self.m_presenter.setInputName(std::move(text));
+                else if (c.layout->name == "edtOutput")
+                    self.m_presenter.setOutputName(std::move(text));
+                else if (c.layout->name == "edtTitle")
+                    self.m_presenter.titleEdited(std::move(text));
+            },
+            control);
         return;
     case ControlKind::Memo:
         if (notification == EN_SETFOCUS && !m_reflecting) {
@@ -576,9 +574,11 @@ void TfrmMain::sliderMoved(HWND slider)
     const BoundControl* control = bound(slider);
     if (!control || control->layout->kind != ControlKind::Slider || !control->layout->option)
         return;
-    passOn([](TfrmMain& self, const BoundControl& c) {
-        self.m_presenter.setOption(*c.layout->option, static_cast<int>(SendMessageW(c.handle, TBM_GETPOS, 0, 0)));
-    }, *control);
+    passOn(
+        [](TfrmMain& self, const BoundControl& c) {
+            self.m_presenter.setOption(*c.layout->option, static_cast<int>(SendMessageW(c.handle, TBM_GETPOS, 0, 0)));
+        },
+        *control);
 }
 
 void TfrmMain::passOn(void (*change)(TfrmMain&, const BoundControl&), const BoundControl& control)

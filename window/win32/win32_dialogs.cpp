@@ -67,7 +67,10 @@ std::optional<std::string> runFileDialog(HWND owner, const std::string& fileName
 
 } // namespace
 
-void Win32Dialogs::showWarning(const std::string& text) { showBox(m_owner, text, WarningBoxTitle, MB_OK | MB_ICONWARNING); }
+void Win32Dialogs::showWarning(const std::string& text)
+{
+    showBox(m_owner, text, WarningBoxTitle, MB_OK | MB_ICONWARNING);
+}
 
 bool Win32Dialogs::askYesNo(const std::string& text)
 {
