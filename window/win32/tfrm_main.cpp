@@ -470,19 +470,13 @@ void TfrmMain::closeWindow()
         DestroyWindow(m_window);
 }
 
-// Enter presses the focused push button, and otherwise the default button
-// (Process), as in a dialog.
+// Enter presses the button the presenter names: the focused push button,
+// else Process, the default button, as in a dialog.
 void TfrmMain::pressEnter()
 {
     const BoundControl* focused = bound(GetFocus());
-    if (focused && focused->layout->kind == ControlKind::Button) {
-        if (IsWindowEnabled(focused->handle))
-            command(*focused, BN_CLICKED);
-        return;
-    }
-    const BoundControl* process = bound("btnProcess");
-    if (process && IsWindowEnabled(process->handle) && IsWindowVisible(process->handle))
-        command(*process, BN_CLICKED);
+    if (const std::optional<std::string_view> target = m_presenter.enterTarget(focused ? focused->layout->name : ""))
+        command(*bound(*target), BN_CLICKED);
 }
 
 void TfrmMain::command(const BoundControl& control, int notification)
