@@ -469,6 +469,38 @@ TEST_F(Win32WindowTest, LeavingTheInputFieldReadsTheTitleAndTheDescriptionPasses
     EXPECT_EQ(GetFocus(), control("btnProcess"));
 }
 
+// Typing stops at 32 characters, but a longer title read from the input's
+// title file is shown whole, and typing cannot lengthen it.
+TEST_F(Win32WindowTest, TitleFieldTakesAtMost32TypedCharactersButShowsALongerReadTitle)
+{
+    const fs::path map = m_root / "long.dat";
+    writeSmallMap(map);
+    writeTitleFile(map, std::string(40, 't'));
+    TfrmMain& window = open();
+    const HWND title = control("edtTitle");
+    const auto typeCharacters = [&](wchar_t c, int count) {
+        SetFocus(title);
+        SendMessageW(title, EM_SETSEL, static_cast<WPARAM>(-1), -1); // at the end
+        for (int i = 0; i < count; ++i)
+            SendMessageW(title, WM_CHAR, c, 1);
+        pump();
+    };
+
+    type("edtTitle", "");
+    typeCharacters(L'a', 40);
+    EXPECT_EQ(utf8FromWide(textOf(title)), std::string(32, 'a'));
+    EXPECT_EQ(window.presenter().title(), std::string(32, 'a'));
+
+    type("edtInput", map.string());
+    SetFocus(control("edtInput"));
+    pump();
+    SetFocus(control("edtOutput"));
+    pump();
+    EXPECT_EQ(utf8FromWide(textOf(title)), std::string(40, 't'));
+    typeCharacters(L'x', 3);
+    EXPECT_EQ(utf8FromWide(textOf(title)), std::string(40, 't'));
+}
+
 // A click on a browse button does not leave the input field: the title is
 // read after the open dialog's OK, not on the way to the button.
 TEST_F(Win32WindowTest, BrowseButtonsLeaveTheFocusWhereItWas)
