@@ -319,6 +319,38 @@ TEST_F(Win32WindowTest, EveryTaskShowsItsControlsWhereTheLayoutPutsThem)
     }
 }
 
+// Moved to a screen of another density, the window lays itself out again for
+// it (Windows sends the message; Wine, with one density for every screen,
+// never does, so the test sends it as Windows would).
+TEST_F(Win32WindowTest, AMoveToAScreenOfAnotherDensityLaysTheWindowOutAgain)
+{
+    TfrmMain& window = open();
+    selectTask(6); // Sylvanwright: the most controls
+    for (const int dpi : {144, 120, window.dpi()}) {
+        SCOPED_TRACE(dpi);
+        RECT outer{0, 0, scaled(ClientWidth, dpi), scaled(ClientHeight, dpi)};
+        AdjustWindowRectExForDpi(&outer, static_cast<DWORD>(GetWindowLongW(window.handle(), GWL_STYLE)), FALSE,
+                                 static_cast<DWORD>(GetWindowLongW(window.handle(), GWL_EXSTYLE)),
+                                 static_cast<UINT>(dpi));
+        RECT suggested{10, 20, 10 + outer.right - outer.left, 20 + outer.bottom - outer.top};
+        SendMessageW(window.handle(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+        pump();
+        EXPECT_EQ(window.dpi(), dpi);
+        RECT client{};
+        GetClientRect(window.handle(), &client);
+        EXPECT_EQ(client.right, scaled(ClientWidth, dpi));
+        for (const ControlLayout& layout : windowLayout()) {
+            SCOPED_TRACE(std::string(layout.name));
+            EXPECT_EQ(placeOf(control(layout.name)), scaled(windowRect(layout), dpi));
+        }
+        // The font follows: a character height of 13 pixels at 96 dpi.
+        const auto font = reinterpret_cast<HFONT>(SendMessageW(control("edtTitle"), WM_GETFONT, 0, 0));
+        LOGFONTW logFont{};
+        ASSERT_TRUE(GetObjectW(font, sizeof logFont, &logFont));
+        EXPECT_EQ(logFont.lfHeight, -scaled(13, dpi));
+    }
+}
+
 TEST_F(Win32WindowTest, ANoTaskStartDisablesProcess)
 {
     writeSettings("[General]\r\nLast Task=7\r\n");
