@@ -450,6 +450,34 @@ TEST_F(Win32WindowTest, TabMovesThroughTheShownControlsInTheLayoutsOrder)
     }
 }
 
+// A screen reader names a field by the label just before it among the
+// window's children: each field's caption label of the layout stands there.
+// The memo stands above the panel that frames it.
+TEST_F(Win32WindowTest, EachFieldFollowsItsLabelAndTheMemoStandsAboveItsPanel)
+{
+    TfrmMain& window = open();
+    const ControlLayout* caption = nullptr;
+    int named = 0;
+    for (const ControlLayout& layout : windowLayout()) {
+        if (layout.kind == ControlKind::Label && layout.role != OptionRole::Readout) {
+            caption = &layout;
+        } else if (layout.tabIndex != NotInTabOrder) {
+            if (caption) {
+                EXPECT_EQ(nameOf(layoutOf(GetWindow(control(layout.name), GW_HWNDPREV))), caption->name) << layout.name;
+                ++named;
+            }
+            caption = nullptr;
+        }
+    }
+    EXPECT_GE(named, 10);
+
+    RECT memo{};
+    GetWindowRect(control("memoDesc"), &memo);
+    POINT middle{(memo.left + memo.right) / 2, (memo.top + memo.bottom) / 2};
+    ScreenToClient(window.handle(), &middle);
+    EXPECT_EQ(ChildWindowFromPointEx(window.handle(), middle, CWP_SKIPINVISIBLE), control("memoDesc"));
+}
+
 TEST_F(Win32WindowTest, AcceleratorsAndEnterPressTheirButtons)
 {
     const fs::path map = m_root / "map.dat";

@@ -230,16 +230,38 @@ void TfrmMain::createToolTips(HINSTANCE instance)
 }
 
 // The tab order is the order of the window's children: the controls that
-// take the focus first, in the layout's tab order, then the others (the
-// panel below the memo it frames).
+// take the focus in the layout's tab order. Each control that takes none (a
+// label, a browse button) stands just before the next one of the layout
+// that does, a caption right before it, so that a screen reader names a
+// field by its label; panels go last, below what they frame.
 void TfrmMain::setTabOrder()
 {
+    std::vector<std::pair<const ControlLayout*, std::vector<HWND>>> fields;
+    std::vector<HWND> pending;
+    std::vector<HWND> panels;
+    for (const BoundControl& control : m_controls) {
+        const ControlLayout& layout = *control.layout;
+        if (layout.tabIndex != NotInTabOrder) {
+            std::stable_partition(pending.begin(), pending.end(), [this](HWND handle) {
+                const ControlLayout& other = *bound(handle)->layout;
+                return other.kind != ControlKind::Label || other.role == OptionRole::Readout;
+            });
+            fields.emplace_back(&layout, std::exchange(pending, {}));
+        } else if (layout.kind == ControlKind::Panel) {
+            panels.push_back(control.handle);
+        } else {
+            pending.push_back(control.handle);
+        }
+    }
     std::vector<HWND> order;
-    for (const ControlLayout* control : tabOrder())
+    for (const ControlLayout* control : tabOrder()) {
+        for (const auto& [field, before] : fields)
+            if (field == control)
+                order.insert(order.end(), before.begin(), before.end());
         order.push_back(bound(control->name)->handle);
-    for (const BoundControl& control : m_controls)
-        if (std::find(order.begin(), order.end(), control.handle) == order.end())
-            order.push_back(control.handle);
+    }
+    order.insert(order.end(), pending.begin(), pending.end());
+    order.insert(order.end(), panels.begin(), panels.end());
     for (const HWND handle : order)
         SetWindowPos(handle, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
