@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/code_page.h"
 #include "platform/files.h"
 #include "platform/map_name.h"
 #include "platform/paths.h"
@@ -69,8 +70,18 @@ std::string titleFromFileBytes(std::string_view bytes)
     return std::string(bytes.substr(0, end));
 }
 
-std::string utf8ToTitleCodePage(std::string_view utf8)
+std::string utf8ToTitleCodePage(std::string_view utf8) { return utf8ToTitleCodePage(utf8, platform::titleCodePage()); }
+
+std::string titleCodePageToUtf8(std::string_view bytes)
 {
+    return titleCodePageToUtf8(bytes, platform::titleCodePage());
+}
+
+std::string utf8ToTitleCodePage(std::string_view utf8, unsigned codePage)
+{
+    if (codePage != platform::Windows1252)
+        if (std::optional<std::string> bytes = platform::utf8ToSystemCodePage(utf8, codePage))
+            return *bytes;
     std::string out;
     out.reserve(utf8.size());
     size_t i = 0;
@@ -117,8 +128,11 @@ std::string utf8ToTitleCodePage(std::string_view utf8)
     return out;
 }
 
-std::string titleCodePageToUtf8(std::string_view bytes)
+std::string titleCodePageToUtf8(std::string_view bytes, unsigned codePage)
 {
+    if (codePage != platform::Windows1252)
+        if (std::optional<std::string> utf8 = platform::systemCodePageToUtf8(bytes, codePage))
+            return *utf8;
     std::string out;
     out.reserve(bytes.size());
     for (const char ch : bytes) {

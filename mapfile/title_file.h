@@ -1,5 +1,6 @@
 // The title file beside each map: the map's name with the extension ".cmt",
-// exactly 200 bytes, the title in the 8-bit code page and zero bytes after it.
+// exactly 200 bytes, the title in the system's 8-bit code page and zero bytes
+// after it.
 // Titles travel through the program as UTF-8 and are converted at the file.
 #pragma once
 
@@ -34,11 +35,18 @@ TitleBuffer makeTitleBuffer(std::string_view title8bit);
 // end it. The title field shows that line up to its first zero byte.
 std::string titleFromFileBytes(std::string_view bytes);
 
-// Conversions between UTF-8 and the 8-bit code page of title files
-// (Windows-1252). A character the code page lacks becomes '?', and so does a
-// malformed UTF-8 sequence.
+// Conversions between UTF-8 and the 8-bit code page of title files: the
+// system's ANSI code page on Windows where it is a single-byte one, else
+// Windows-1252 (platform/code_page.h). A character the code page lacks
+// becomes '?', and so does a malformed UTF-8 sequence.
 std::string utf8ToTitleCodePage(std::string_view utf8);
 std::string titleCodePageToUtf8(std::string_view bytes);
+
+// The same in a given code page. Windows-1252 is converted by our own table
+// on every system, so its bytes are the same everywhere; another code page
+// by the system's tables, and by Windows-1252's where the system has none.
+std::string utf8ToTitleCodePage(std::string_view utf8, unsigned codePage);
+std::string titleCodePageToUtf8(std::string_view bytes, unsigned codePage);
 
 // How much of a title file is read: far more than a title field can use, so
 // that a huge file (or one linked to a device) costs nothing.

@@ -329,6 +329,16 @@ bool MainPresenter::controlEnabled(std::string_view name) const
 
 std::optional<std::string_view> MainPresenter::takeFocusRequest() { return std::exchange(m_focusRequest, {}); }
 
+std::optional<std::string_view> MainPresenter::enterTarget(std::string_view focused) const
+{
+    const ControlLayout* button = findControl(focused);
+    if (!button || button->kind != ControlKind::Button)
+        button = findControl("btnProcess");
+    if (!button || !controlShown(*button) || !controlEnabled(*button))
+        return std::nullopt;
+    return button->name;
+}
+
 // ---- File names and the title -------------------------------------------------------
 
 void MainPresenter::setInputName(std::string name)

@@ -167,6 +167,10 @@ public:
 
     // The control the focus should move to, once; empty when it stays.
     std::optional<std::string_view> takeFocusRequest();
+    // The button the Enter key presses while the control `focused` (an
+    // objectName) has the focus: a focused push button itself, else Process,
+    // the default button; empty when that button cannot be pressed.
+    std::optional<std::string_view> enterTarget(std::string_view focused) const;
 
     // True while a run goes on.
     bool isRunning() const { return m_running; }

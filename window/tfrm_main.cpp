@@ -594,10 +594,11 @@ void TfrmMain::closeEvent(QCloseEvent* event)
 void TfrmMain::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        if (auto* button = qobject_cast<QPushButton*>(focusWidget()); button && button->isEnabled())
-            button->click();
-        else if (btnProcess->isEnabled() && btnProcess->isVisible())
-            btnProcess->click();
+        const QWidget* focused = focusWidget();
+        const std::string name = focused ? focused->objectName().toStdString() : std::string();
+        if (const std::optional<std::string_view> target = m_presenter.enterTarget(name))
+            if (auto* button = qobject_cast<QPushButton*>(widget(*target)))
+                button->click();
         event->accept();
         return;
     }

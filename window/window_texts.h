@@ -58,6 +58,9 @@ inline constexpr const char* InformationBoxTitle = "Information";
 inline constexpr const char* InputDialogTitle = "Select an input map";
 inline constexpr const char* OutputDialogTitle = "Specify an output map";
 inline constexpr const char* DataFileFilter = "SP:WaW data files (*.dat)";
+// The same filter in its two parts, for dialogs that take them apart.
+inline constexpr const char* DataFileFilterName = "SP:WaW data files";
+inline constexpr const char* DataFilePattern = "*.dat";
 // The output dialog's refusal of a name in a folder that does not exist:
 // the prefix, the folder, the suffix.
 inline constexpr std::string_view MissingFolderPrefix = "The folder \"";

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -13,7 +14,14 @@
 
 #if !defined(_WIN32)
 #include <sys/stat.h>
+#else
+#ifndef NOMINMAX
+#define NOMINMAX
 #endif
+#include <windows.h>
+#endif
+
+#include "platform/code_page.h"
 
 namespace rutmire::mapfile {
 namespace {
@@ -115,8 +123,8 @@ TEST(TitleCodePageTest, ConvertsBetweenUtf8AndWindows1252)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(utf8ToTitleCodePage(c.utf8), c.bytes);
-        EXPECT_EQ(titleCodePageToUtf8(c.bytes), c.utf8);
+        EXPECT_EQ(utf8ToTitleCodePage(c.utf8, platform::Windows1252), c.bytes);
+        EXPECT_EQ(titleCodePageToUtf8(c.bytes, platform::Windows1252), c.utf8);
     }
 }
 
@@ -141,7 +149,7 @@ TEST(TitleCodePageTest, UnmappableOrMalformedBecomesQuestionMark)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(utf8ToTitleCodePage(c.utf8), c.bytes);
+        EXPECT_EQ(utf8ToTitleCodePage(c.utf8, platform::Windows1252), c.bytes);
     }
 }
 
@@ -149,8 +157,78 @@ TEST(TitleCodePageTest, EveryByteSurvivesTheRoundTrip)
 {
     for (int b = 0; b < 256; ++b) {
         const std::string byte(1, static_cast<char>(b));
-        EXPECT_EQ(utf8ToTitleCodePage(titleCodePageToUtf8(byte)), byte) << "byte " << b;
+        EXPECT_EQ(utf8ToTitleCodePage(titleCodePageToUtf8(byte, platform::Windows1252), platform::Windows1252), byte)
+            << "byte " << b;
     }
+}
+
+// Another single-byte code page goes through the system's tables on
+// Windows; elsewhere there are none, and Windows-1252's rule holds.
+TEST(TitleCodePageTest, OtherCodePagesThroughTheSystem)
+{
+    struct Case {
+        const char* name;
+        unsigned codePage;
+        std::string utf8;
+        std::string bytes;
+    } cases[] = {
+#if defined(_WIN32)
+        {"Polish", 1250, "Za\u017C\u00F3\u0142\u0107 g\u0119\u015Bl\u0105", "Za\xBF\xF3\xB3\xE6 g\xEA\x9Cl\xB9"},
+        {"Russian", 1251, "\u0411\u043E\u0439 \u0437\u0430 \u041A\u0438\u0435\u0432", "\xC1\xEE\xE9 \xE7\xE0 \xCA\xE8\xE5\xE2"},
+        {"Greek", 1253, "\u039C\u03AC\u03C7\u03B7", "\xCC\xDC\xF7\xE7"},
+#else
+        {"Polish letters in Windows-1252", 1250, "\u00F3", "\xF3"},
+#endif
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(utf8ToTitleCodePage(c.utf8, c.codePage), c.bytes);
+        EXPECT_EQ(titleCodePageToUtf8(c.bytes, c.codePage), c.utf8);
+    }
+#if defined(_WIN32)
+    // No look-alike: a letter the code page lacks is '?', as is malformed UTF-8.
+    EXPECT_EQ(utf8ToTitleCodePage("\u0416 \u00F6", 1250), "? \xF6");
+    EXPECT_EQ(utf8ToTitleCodePage("\u0141\u00F6", 1251), "??");
+    EXPECT_EQ(utf8ToTitleCodePage("a\xC3(b", 1251), "a?(b");
+#endif
+}
+
+// A title is stored in the code page the game reads on this system. .ci/wine
+// runs this under Wine in Polish, Russian and Japanese locales as well.
+TEST(TitleCodePageTest, TitlesAreStoredInTheSystemsCodePage)
+{
+#if defined(_WIN32)
+    const unsigned ansi = GetACP();
+#else
+    const unsigned ansi = 0; // no ANSI code page
+#endif
+    struct Case {
+        unsigned ansi;
+        unsigned titleCodePage;
+        std::string utf8;
+        std::string bytes;
+    } cases[] = {
+        {1250, 1250, "\u0141\u00F3d\u017A", "\xA3\xF3\x64\x9F"},
+        {1251, 1251, "\u0411\u043E\u0439", "\xC1\xEE\xE9"},
+        {1252, 1252, "K\u00F6ln \u20AC", "K\xF6ln \x80"},
+        // More than one byte a character: Windows-1252 stays the rule.
+        {65001, 1252, "K\u00F6ln \u20AC", "K\xF6ln \x80"},
+        {932, 1252, "K\u00F6ln \u20AC", "K\xF6ln \x80"},
+        {0, 1252, "K\u00F6ln \u20AC", "K\xF6ln \x80"},
+    };
+    // Where the caller knows which code page the system should have.
+    if (const char* expected = std::getenv("RUTMIRE_EXPECTED_ANSI_CODE_PAGE"); expected && *expected) {
+        ASSERT_EQ(std::to_string(ansi), expected);
+    }
+    const Case* found = nullptr;
+    for (const Case& c : cases)
+        if (c.ansi == ansi)
+            found = &c;
+    if (!found)
+        GTEST_SKIP() << "no case for the ANSI code page " << ansi;
+    EXPECT_EQ(platform::titleCodePage(), found->titleCodePage);
+    EXPECT_EQ(utf8ToTitleCodePage(found->utf8), found->bytes);
+    EXPECT_EQ(titleCodePageToUtf8(found->bytes), found->utf8);
 }
 
 class ReadTitleFileTest : public ::testing::Test {

@@ -8,7 +8,12 @@
 #include "platform/files.h"
 #include "platform_fixtures.h"
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
 #include <csignal>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -191,6 +196,38 @@ TEST(Files, ATemporaryFileIsRemovedWhenTheProcessIsInterrupted)
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "status " << status;
         EXPECT_EQ(listing(folder.path()), std::vector<std::string>{});
     }
+}
+#endif
+
+#if defined(_WIN32)
+// While the input is read, another program may read it but not write it,
+// delete it or rename it; once it is closed, it may.
+TEST(Files, AnOpenedFileCanBeReadButNotWrittenByOthers)
+{
+    ScratchFolder folder;
+    const fs::path map = folder.path() / "map.dat";
+    writeFile(map, "bytes");
+    // An open as another program makes it, with every sharing it allows.
+    const auto openBy = [&](DWORD access) {
+        const HANDLE file = CreateFileW(map.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        const DWORD error = file == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
+        if (file != INVALID_HANDLE_VALUE)
+            CloseHandle(file);
+        return error;
+    };
+    {
+        const auto in = openRegularFile(map);
+        EXPECT_EQ(openBy(GENERIC_READ), static_cast<DWORD>(ERROR_SUCCESS));
+        EXPECT_EQ(openBy(GENERIC_WRITE), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+        EXPECT_EQ(openBy(DELETE), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+        // A second reader of our own (the run's second pass) opens it too.
+        const auto again = openRegularFile(map);
+        std::string bytes(5, '\0');
+        again->read(bytes.data(), 5);
+        EXPECT_EQ(bytes, "bytes");
+    }
+    EXPECT_EQ(openBy(GENERIC_WRITE), static_cast<DWORD>(ERROR_SUCCESS));
 }
 #endif
 

@@ -338,6 +338,46 @@ TEST_F(PresenterTest, TaskSwitchShowsOnlyTheTasksControlsAndDescription)
     EXPECT_EQ(presenter.takeFocusRequest(), std::nullopt);
 }
 
+// Enter presses the focused push button, else Process, the default button;
+// the browse buttons and every other control leave it to Process.
+TEST_F(PresenterTest, EnterPressesTheFocusedPushButtonElseProcess)
+{
+    writeSettings("[General]\r\nLast Task=7\r\n");
+    MainPresenter& presenter = open();
+    struct Case {
+        const char* focused;
+        std::optional<std::string_view> withTask;
+        std::optional<std::string_view> withoutTask;
+    };
+    const Case cases[] = {
+        {"btnAbout", "btnAbout", "btnAbout"},
+        {"btnExit", "btnExit", "btnExit"},
+        {"btnProcess", "btnProcess", std::nullopt},
+        {"edtTitle", "btnProcess", std::nullopt},
+        {"btnInput", "btnProcess", std::nullopt},
+        {"comboTask", "btnProcess", std::nullopt},
+        {"", "btnProcess", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.focused);
+        EXPECT_EQ(presenter.enterTarget(c.focused), c.withoutTask);
+    }
+    presenter.comboTaskClick(2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.focused);
+        EXPECT_EQ(presenter.enterTarget(c.focused), c.withTask);
+    }
+
+    // While a run goes on, Process cannot be pressed again.
+    const fs::path input = m_root / "in.dat";
+    writeSmallMap(input);
+    setNames(input, m_root / "out.dat");
+    std::optional<std::string_view> duringRun = "not asked";
+    m_duringRun = [&] { duringRun = presenter.enterTarget("edtTitle"); };
+    presenter.btnProcessClick();
+    EXPECT_EQ(duringRun, std::nullopt);
+}
+
 TEST_F(PresenterTest, LastTaskOutsideTheListGivesTheNoTaskState)
 {
     const fs::path input = m_root / "in.dat";

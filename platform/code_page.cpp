@@ -1,0 +1,83 @@
+#include "code_page.h"
+
+#if defined(_WIN32)
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#endif
+
+namespace rutmire::platform {
+
+#if defined(_WIN32)
+
+namespace {
+
+bool singleByte(unsigned codePage)
+{
+    CPINFO info{};
+    return GetCPInfo(codePage, &info) && info.MaxCharSize == 1;
+}
+
+std::wstring wideFrom(std::string_view bytes, unsigned codePage)
+{
+    if (bytes.empty())
+        return {};
+    const int size = MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+    std::wstring wide(static_cast<size_t>(size), L'\0');
+    MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), wide.data(), size);
+    return wide;
+}
+
+} // namespace
+
+unsigned titleCodePage()
+{
+    const unsigned ansi = GetACP();
+    return singleByte(ansi) ? ansi : Windows1252;
+}
+
+std::optional<std::string> utf8ToSystemCodePage(std::string_view utf8, unsigned codePage)
+{
+    if (!singleByte(codePage))
+        return std::nullopt;
+    // Malformed UTF-8 becomes U+FFFD here, which no 8-bit code page holds.
+    const std::wstring wide = wideFrom(utf8, CP_UTF8);
+    if (wide.empty())
+        return std::string();
+    // No best fit: a letter the code page lacks is '?', not a look-alike.
+    const char unknown = '?';
+    BOOL usedUnknown = FALSE;
+    const int size = WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, wide.data(), static_cast<int>(wide.size()),
+                                         nullptr, 0, &unknown, &usedUnknown);
+    std::string bytes(static_cast<size_t>(size), '\0');
+    WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, wide.data(), static_cast<int>(wide.size()), bytes.data(), size,
+                        &unknown, &usedUnknown);
+    return bytes;
+}
+
+std::optional<std::string> systemCodePageToUtf8(std::string_view bytes, unsigned codePage)
+{
+    if (!singleByte(codePage))
+        return std::nullopt;
+    const std::wstring wide = wideFrom(bytes, codePage);
+    if (wide.empty())
+        return std::string();
+    const int size =
+        WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), size, nullptr, nullptr);
+    return utf8;
+}
+
+#else
+
+unsigned titleCodePage() { return Windows1252; }
+
+std::optional<std::string> utf8ToSystemCodePage(std::string_view, unsigned) { return std::nullopt; }
+
+std::optional<std::string> systemCodePageToUtf8(std::string_view, unsigned) { return std::nullopt; }
+
+#endif
+
+} // namespace rutmire::platform

@@ -1,0 +1,732 @@
+#include "tfrm_main.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "run/task_options.h"
+#include "window/win32/dpi_scale.h"
+#include "window/win32/wide_text.h"
+#include "window/win32/win32_dialogs.h"
+
+namespace rutmire::window::win32 {
+
+namespace {
+
+// The design's font: Arial with a character height of 13 pixels at 96 dpi.
+constexpr const wchar_t* FontFace = L"Arial";
+constexpr int FontPixelHeight = 13;
+
+// Control identifiers: the layout's row number after this.
+constexpr int FirstControlId = 100;
+
+// Messages the window posts itself, to act once the message that led to
+// them has been handled (a focus move must not happen inside another).
+constexpr UINT RefreshMessage = WM_APP + 1;
+constexpr UINT InputExitMessage = WM_APP + 2;
+
+constexpr DWORD WindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+constexpr DWORD WindowExStyle = WS_EX_CONTROLPARENT;
+
+// The density functions of Windows 10, looked up where they exist: older
+// systems have one density for every screen, the system's.
+using GetDpiForWindowFunction = UINT(WINAPI*)(HWND);
+using AdjustWindowRectExForDpiFunction = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
+
+template <class Function>
+Function user32Function(const char* name)
+{
+    const HMODULE user32 = GetModuleHandleW(L"user32.dll");
+    return user32 ? reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(user32, name))) : nullptr;
+}
+
+int densityOf(HWND window)
+{
+    static const auto getDpiForWindow = user32Function<GetDpiForWindowFunction>("GetDpiForWindow");
+    if (getDpiForWindow && window)
+        if (const UINT dpi = getDpiForWindow(window); dpi != 0)
+            return static_cast<int>(dpi);
+    const HDC screen = GetDC(nullptr);
+    const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : DesignDpi;
+    if (screen)
+        ReleaseDC(nullptr, screen);
+    return dpi > 0 ? dpi : DesignDpi;
+}
+
+RECT outerRect(int clientWidth, int clientHeight, int dpi)
+{
+    static const auto adjustForDpi = user32Function<AdjustWindowRectExForDpiFunction>("AdjustWindowRectExForDpi");
+    RECT rect{0, 0, clientWidth, clientHeight};
+    if (!adjustForDpi || !adjustForDpi(&rect, WindowStyle, FALSE, WindowExStyle, static_cast<UINT>(dpi)))
+        AdjustWindowRectEx(&rect, WindowStyle, FALSE, WindowExStyle);
+    return rect;
+}
+
+HFONT createFont(int dpi, bool bold)
+{
+    return CreateFontW(-scaled(FontPixelHeight, dpi), 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
+                       ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
+                       DEFAULT_PITCH | FF_SWISS, FontFace);
+}
+
+struct WindowClassAndStyle {
+    const wchar_t* className;
+    DWORD style;
+    DWORD exStyle;
+};
+
+WindowClassAndStyle classAndStyle(const ControlLayout& control)
+{
+    const DWORD tabStop = control.tabIndex != NotInTabOrder ? WS_TABSTOP : 0;
+    switch (control.kind) {
+    case ControlKind::Label: {
+        DWORD align = control.wordWrap ? SS_LEFT : SS_LEFTNOWORDWRAP;
+        if (control.align == TextAlign::Right)
+            align = SS_RIGHT;
+        else if (control.align == TextAlign::Centre)
+            align = SS_CENTER;
+        return {L"STATIC", SS_NOPREFIX | align, 0};
+    }
+    case ControlKind::List: return {WC_COMBOBOXW, CBS_DROPDOWNLIST | WS_VSCROLL | tabStop, 0};
+    case ControlKind::Panel: return {L"STATIC", SS_NOPREFIX, WS_EX_STATICEDGE};
+    case ControlKind::Memo: return {L"EDIT", ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL | tabStop, 0};
+    case ControlKind::Edit: return {L"EDIT", ES_AUTOHSCROLL | tabStop, WS_EX_CLIENTEDGE};
+    case ControlKind::BrowseButton: return {L"BUTTON", BS_PUSHBUTTON | BS_FLAT, 0};
+    case ControlKind::Check: return {L"BUTTON", BS_AUTOCHECKBOX | tabStop, 0};
+    case ControlKind::Slider: return {TRACKBAR_CLASSW, TBS_HORZ | TBS_BOTH | TBS_NOTICKS | tabStop, 0};
+    case ControlKind::Button:
+        return {L"BUTTON", (control.name == "btnProcess" ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | tabStop, 0};
+    }
+    return {L"STATIC", 0, 0};
+}
+
+std::wstring windowText(HWND window)
+{
+    std::wstring text(static_cast<size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+    text.resize(static_cast<size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+void setWindowText(HWND window, const std::wstring& text)
+{
+    if (windowText(window) != text)
+        SetWindowTextW(window, text.c_str());
+}
+
+} // namespace
+
+TfrmMain::TfrmMain(HINSTANCE instance, WindowStart start, Dialogs& dialogs)
+    : TfrmMain(instance, std::move(start), &dialogs)
+{}
+
+TfrmMain::TfrmMain(HINSTANCE instance, WindowStart start) : TfrmMain(instance, std::move(start), nullptr) {}
+
+TfrmMain::TfrmMain(HINSTANCE instance, WindowStart start, Dialogs* dialogs)
+    : m_ownDialogs(dialogs ? nullptr : std::make_unique<Win32Dialogs>())
+    , m_presenter(std::move(start), dialogs ? *dialogs : *m_ownDialogs,
+                  PresenterHooks{[this] { pumpMessages(); }, [this] { refresh(); }})
+{
+    createWindow(instance);
+    if (m_ownDialogs)
+        m_ownDialogs->setOwner(m_window);
+    createControls(instance);
+    createToolTips(instance);
+    setTabOrder();
+    applyDpi(densityOf(m_window));
+    placeWindow();
+    refresh();
+    m_presenter.FormCreate();
+    refresh();
+}
+
+TfrmMain::~TfrmMain()
+{
+    if (m_window)
+        DestroyWindow(m_window);
+    if (m_font)
+        DeleteObject(m_font);
+    if (m_boldFont)
+        DeleteObject(m_boldFont);
+}
+
+// ---- The window and its controls ---------------------------------------------------------
+
+void TfrmMain::createWindow(HINSTANCE instance)
+{
+    WNDCLASSEXW windowClass{};
+    if (!GetClassInfoExW(instance, ClassName, &windowClass)) {
+        windowClass.cbSize = sizeof windowClass;
+        windowClass.lpfnWndProc = windowProcedure;
+        windowClass.hInstance = instance;
+        windowClass.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
+        windowClass.hIconSm =
+            static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                          GetSystemMetrics(SM_CYSMICON), 0));
+        windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+        windowClass.lpszClassName = ClassName;
+        RegisterClassExW(&windowClass);
+    }
+    m_window =
+        CreateWindowExW(WindowExStyle, ClassName, wideFromUtf8(m_presenter.caption()).c_str(), WindowStyle,
+                        CW_USEDEFAULT, CW_USEDEFAULT, ClientWidth, ClientHeight, nullptr, nullptr, instance, this);
+}
+
+void TfrmMain::createControls(HINSTANCE instance)
+{
+    // Every control is the window's own child, placed by its rectangle in
+    // the window (the memo stands above its panel rather than inside it, so
+    // that its notifications reach the window).
+    int id = FirstControlId;
+    for (const ControlLayout& control : windowLayout()) {
+        const WindowClassAndStyle kind = classAndStyle(control);
+        const ControlRect rect = windowRect(control);
+        const HWND handle =
+            CreateWindowExW(kind.exStyle, kind.className, wideFromUtf8(control.caption).c_str(),
+                            WS_CHILD | WS_CLIPSIBLINGS | kind.style, rect.left, rect.top, rect.width, rect.height,
+                            m_window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
+        for (const std::string_view item : control.items)
+            SendMessageW(handle, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wideFromUtf8(item).c_str()));
+        if (control.kind == ControlKind::List)
+            SendMessageW(handle, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+        if (control.kind == ControlKind::Slider && control.option) {
+            const int minimum = run::optionMinimum(*control.option);
+            const int maximum = run::optionMaximum(*control.option);
+            SendMessageW(handle, TBM_SETRANGEMIN, FALSE, minimum);
+            SendMessageW(handle, TBM_SETRANGEMAX, TRUE, maximum);
+            SendMessageW(handle, TBM_SETLINESIZE, 0, 1);
+            SendMessageW(handle, TBM_SETPAGESIZE, 0, std::max(1, (maximum - minimum) / 10));
+        }
+        if (control.name == "edtInput")
+            SetWindowSubclass(handle, inputFieldProcedure, 1, reinterpret_cast<DWORD_PTR>(this));
+        if (control.kind == ControlKind::BrowseButton)
+            SetWindowSubclass(handle, browseButtonProcedure, 1, reinterpret_cast<DWORD_PTR>(this));
+        m_controls.push_back({&control, handle, id});
+        ++id;
+    }
+}
+
+void TfrmMain::createToolTips(HINSTANCE instance)
+{
+    m_toolTips =
+        CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
+                        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, m_window, nullptr, instance, nullptr);
+    for (const BoundControl& control : m_controls) {
+        if (control.layout->hint.empty() && control.layout->name != "btnProcess")
+            continue;
+        std::wstring hint = wideFromUtf8(control.layout->hint);
+        TTTOOLINFOW tool{};
+        tool.cbSize = TTTOOLINFOW_V2_SIZE;
+        tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+        tool.hwnd = m_window;
+        tool.uId = reinterpret_cast<UINT_PTR>(control.handle);
+        tool.lpszText = hint.data();
+        SendMessageW(m_toolTips, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    }
+    // Long hints wrap rather than run off the screen.
+    SendMessageW(m_toolTips, TTM_SETMAXTIPWIDTH, 0, 400);
+}
+
+// The tab order is the order of the window's children: the controls that
+// take the focus in the layout's tab order. Each control that takes none (a
+// label, a browse button) stands just before the next one of the layout
+// that does, a caption right before it, so that a screen reader names a
+// field by its label; panels go last, below what they frame.
+void TfrmMain::setTabOrder()
+{
+    std::vector<std::pair<const ControlLayout*, std::vector<HWND>>> fields;
+    std::vector<HWND> pending;
+    std::vector<HWND> panels;
+    for (const BoundControl& control : m_controls) {
+        const ControlLayout& layout = *control.layout;
+        if (layout.tabIndex != NotInTabOrder) {
+            std::stable_partition(pending.begin(), pending.end(), [this](HWND handle) {
+                const ControlLayout& other = *bound(handle)->layout;
+                return other.kind != ControlKind::Label || other.role == OptionRole::Readout;
+            });
+            fields.emplace_back(&layout, std::exchange(pending, {}));
+        } else if (layout.kind == ControlKind::Panel) {
+            panels.push_back(control.handle);
+        } else {
+            pending.push_back(control.handle);
+        }
+    }
+    std::vector<HWND> order;
+    for (const ControlLayout* control : tabOrder()) {
+        for (const auto& [field, before] : fields)
+            if (field == control)
+                order.insert(order.end(), before.begin(), before.end());
+        order.push_back(bound(control->name)->handle);
+    }
+    order.insert(order.end(), pending.begin(), pending.end());
+    order.insert(order.end(), panels.begin(), panels.end());
+    for (const HWND handle : order)
+        SetWindowPos(handle, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void TfrmMain::applyDpi(int dpi)
+{
+    m_dpi = dpi;
+    const HFONT oldFont = m_font;
+    const HFONT oldBold = m_boldFont;
+    m_font = createFont(dpi, false);
+    m_boldFont = createFont(dpi, true);
+    for (const BoundControl& control : m_controls) {
+        const bool bold = control.layout->kind == ControlKind::BrowseButton;
+        SendMessageW(control.handle, WM_SETFONT, reinterpret_cast<WPARAM>(bold ? m_boldFont : m_font), FALSE);
+        const ControlRect rect = scaled(windowRect(*control.layout), dpi);
+        if (control.layout->kind == ControlKind::List) {
+            // A drop-down list's height is the height of its open list; the
+            // closed box takes the height of its selection field, which is
+            // set so that the box stands as high as the design has it.
+            const int items = std::max<int>(1, static_cast<int>(control.layout->items.size()));
+            SetWindowPos(control.handle, nullptr, rect.left, rect.top, rect.width, rect.height * (items + 1),
+                         SWP_NOZORDER | SWP_NOACTIVATE);
+            // Measured again after each setting: systems differ in what the
+            // field's height counts (Wine adds the field's border to it).
+            int field = static_cast<int>(SendMessageW(control.handle, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
+            for (int attempt = 0; attempt < 3 && field > 0; ++attempt) {
+                RECT closed{};
+                GetWindowRect(control.handle, &closed);
+                const int missing = rect.height - (closed.bottom - closed.top);
+                if (missing == 0 || field + missing <= 0)
+                    break;
+                field += missing;
+                SendMessageW(control.handle, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
+            }
+        } else {
+            SetWindowPos(control.handle, nullptr, rect.left, rect.top, rect.width, rect.height,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        InvalidateRect(control.handle, nullptr, TRUE);
+    }
+    if (m_toolTips)
+        SendMessageW(m_toolTips, TTM_SETMAXTIPWIDTH, 0, scaled(400, dpi));
+    if (oldFont)
+        DeleteObject(oldFont);
+    if (oldBold)
+        DeleteObject(oldBold);
+}
+
+// The window's client area is the design's, scaled; the window stands in
+// the middle of its screen's work area.
+void TfrmMain::placeWindow()
+{
+    const RECT outer = outerRect(scaled(ClientWidth, m_dpi), scaled(ClientHeight, m_dpi), m_dpi);
+    const int width = outer.right - outer.left;
+    const int height = outer.bottom - outer.top;
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    RECT area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    if (GetMonitorInfoW(MonitorFromWindow(m_window, MONITOR_DEFAULTTOPRIMARY), &monitor))
+        area = monitor.rcWork;
+    const int left = area.left + std::max(0L, (area.right - area.left - width) / 2);
+    const int top = area.top + std::max(0L, (area.bottom - area.top - height) / 2);
+    SetWindowPos(m_window, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+HWND TfrmMain::control(std::string_view name) const
+{
+    const BoundControl* found = bound(name);
+    return found ? found->handle : nullptr;
+}
+
+const TfrmMain::BoundControl* TfrmMain::bound(HWND handle) const
+{
+    for (const BoundControl& control : m_controls)
+        if (control.handle == handle)
+            return &control;
+    return nullptr;
+}
+
+const TfrmMain::BoundControl* TfrmMain::bound(int id) const
+{
+    const int row = id - FirstControlId;
+    return row >= 0 && row < static_cast<int>(m_controls.size()) ? &m_controls[static_cast<size_t>(row)] : nullptr;
+}
+
+const TfrmMain::BoundControl* TfrmMain::bound(std::string_view name) const
+{
+    for (const BoundControl& control : m_controls)
+        if (control.layout->name == name)
+            return &control;
+    return nullptr;
+}
+
+// ---- Messages ------------------------------------------------------------------------------
+
+bool TfrmMain::translate(MSG& message)
+{
+    if (!m_window || (message.hwnd != m_window && !IsChild(m_window, message.hwnd)))
+        return false;
+    return IsDialogMessageW(m_window, &message) != FALSE;
+}
+
+// The run lets the window handle what is waiting once per section.
+void TfrmMain::pumpMessages()
+{
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT) {
+            PostQuitMessage(static_cast<int>(message.wParam));
+            return;
+        }
+        if (!translate(message)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+    }
+}
+
+LRESULT CALLBACK TfrmMain::windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NCCREATE) {
+        auto* created = static_cast<TfrmMain*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        created->m_window = window;
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created));
+    }
+    auto* self = reinterpret_cast<TfrmMain*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!self)
+        return DefWindowProcW(window, message, wParam, lParam);
+    if (message == WM_NCDESTROY) {
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        self->m_window = nullptr;
+        if (self->m_quitWhenClosed)
+            PostQuitMessage(0);
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+    return self->handle(message, wParam, lParam);
+}
+
+// Leaving the input field for another control of the window reads the
+// title; another window or a box taking the focus is not leaving it.
+LRESULT CALLBACK TfrmMain::inputFieldProcedure(HWND field, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                               DWORD_PTR data)
+{
+    auto* self = reinterpret_cast<TfrmMain*>(data);
+    if (message == WM_KILLFOCUS) {
+        const auto next = reinterpret_cast<HWND>(wParam);
+        const BoundControl* to = self->bound(next);
+        // A browse button only borrows the focus for its click (below).
+        if (next && self->m_window && IsChild(self->m_window, next) &&
+            !(to && to->layout->kind == ControlKind::BrowseButton))
+            PostMessageW(self->m_window, InputExitMessage, 0, 0);
+    } else if (message == WM_NCDESTROY) {
+        RemoveWindowSubclass(field, inputFieldProcedure, 1);
+    }
+    return DefSubclassProc(field, message, wParam, lParam);
+}
+
+// The browse buttons are flat buttons that the mouse alone uses: a click
+// does not move the focus, which goes back where it was once the click is
+// handled (so the input field has not been left).
+LRESULT CALLBACK TfrmMain::browseButtonProcedure(HWND button, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                                 DWORD_PTR data)
+{
+    auto* self = reinterpret_cast<TfrmMain*>(data);
+    if (message == WM_SETFOCUS) {
+        const auto previous = reinterpret_cast<HWND>(wParam);
+        if (previous && self->m_window && IsChild(self->m_window, previous))
+            self->m_focusBeforeBrowse = previous;
+    } else if (message == WM_NCDESTROY) {
+        RemoveWindowSubclass(button, browseButtonProcedure, 1);
+    }
+    return DefSubclassProc(button, message, wParam, lParam);
+}
+
+LRESULT TfrmMain::handle(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_COMMAND: {
+        const int id = LOWORD(wParam);
+        if (id == IDOK) {
+            pressEnter();
+            return 0;
+        }
+        if (const BoundControl* control = bound(id); control && reinterpret_cast<HWND>(lParam) == control->handle)
+            command(*control, HIWORD(wParam));
+        return 0;
+    }
+    case WM_HSCROLL: sliderMoved(reinterpret_cast<HWND>(lParam)); return 0;
+    case WM_SETCURSOR:
+        if (m_presenter.isBusy()) {
+            SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+            return TRUE;
+        }
+        break;
+    case WM_CTLCOLORSTATIC:
+        // The description reads as text on the page, not as a grey field.
+        if (const BoundControl* control = bound(reinterpret_cast<HWND>(lParam));
+            control && control->layout->kind == ControlKind::Memo) {
+            const auto dc = reinterpret_cast<HDC>(wParam);
+            SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+            SetBkColor(dc, GetSysColor(COLOR_WINDOW));
+            return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
+        }
+        break;
+    case WM_DPICHANGED: {
+        // Moved to a screen of another density: the suggested rectangle
+        // keeps the window's place, and every control is laid out again.
+        const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+        applyDpi(HIWORD(wParam));
+        SetWindowPos(m_window, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                     suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+        return 0;
+    }
+    case WM_CLOSE: closeWindow(); return 0;
+    case RefreshMessage: refresh(); return 0;
+    case InputExitMessage:
+        m_presenter.edtInputExit();
+        refresh();
+        return 0;
+    default: break;
+    }
+    return DefWindowProcW(m_window, message, wParam, lParam);
+}
+
+void TfrmMain::closeWindow()
+{
+    if (m_presenter.queryClose())
+        DestroyWindow(m_window);
+}
+
+// Enter presses the button the presenter names: the focused push button,
+// else Process, the default button, as in a dialog.
+void TfrmMain::pressEnter()
+{
+    const BoundControl* focused = bound(GetFocus());
+    if (const std::optional<std::string_view> target = m_presenter.enterTarget(focused ? focused->layout->name : ""))
+        command(*bound(*target), BN_CLICKED);
+}
+
+void TfrmMain::command(const BoundControl& control, int notification)
+{
+    const ControlLayout& layout = *control.layout;
+    const std::string_view name = layout.name;
+    switch (layout.kind) {
+    case ControlKind::Button:
+    case ControlKind::BrowseButton:
+        if (notification != BN_CLICKED)
+            return;
+        if (name == "btnExit") {
+            closeWindow();
+        } else if (name == "btnProcess") {
+            m_presenter.btnProcessClick();
+            refresh();
+            if (m_presenter.closePending())
+                closeWindow();
+        } else if (name == "btnAbout") {
+            m_presenter.btnAboutClick();
+            refresh();
+        } else if (name == "btnInput" || name == "btnOutput") {
+            if (name == "btnInput")
+                m_presenter.btnInputClick();
+            else
+                m_presenter.btnOutputClick();
+            refresh();
+            const HWND before = std::exchange(m_focusBeforeBrowse, nullptr);
+            if (m_window && GetFocus() == control.handle && before && IsWindowVisible(before) &&
+                IsWindowEnabled(before))
+                SetFocus(before);
+        }
+        return;
+    case ControlKind::Check:
+        if (notification == BN_CLICKED && layout.option)
+            passOn(
+                [](TfrmMain& self, const BoundControl& c) {
+                    const bool checked = SendMessageW(c.handle, BM_GETCHECK, 0, 0) == BST_CHECKED;
+                    self.m_presenter.setOption(*c.layout->option, checked ? 1 : 0);
+                },
+                control);
+        return;
+    case ControlKind::List:
+        if (notification != CBN_SELCHANGE)
+            return;
+        if (name == "comboTask") {
+            if (m_reflecting)
+                return;
+            m_presenter.comboTaskClick(static_cast<int>(SendMessageW(control.handle, CB_GETCURSEL, 0, 0)));
+            refresh();
+        } else if (layout.option) {
+            passOn(
+                [](TfrmMain& self, const BoundControl& c) {
+                    self.m_presenter.setOption(*c.layout->option,
+                                               static_cast<int>(SendMessageW(c.handle, CB_GETCURSEL, 0, 0)));
+                },
+                control);
+        }
+        return;
+    case ControlKind::Edit:
+        if (notification != EN_CHANGE)
+            return;
+        passOn(
+            [](TfrmMain& self, const BoundControl& c) {
+                std::string text = utf8FromWide(windowText(c.handle));
+                if (c.layout->name == "edtInput")
+                    self.m_presenter.setInputName(std::move(text));
+                else if (c.layout->name == "edtOutput")
+                    self.m_presenter.setOutputName(std::move(text));
+                else if (c.layout->name == "edtTitle")
+                    self.m_presenter.titleEdited(std::move(text));
+            },
+            control);
+        return;
+    case ControlKind::Memo:
+        if (notification == EN_SETFOCUS && !m_reflecting) {
+            m_presenter.memoDescEnter();
+            PostMessageW(m_window, RefreshMessage, 0, 0);
+        }
+        return;
+    case ControlKind::Label:
+    case ControlKind::Panel:
+    case ControlKind::Slider: return;
+    }
+}
+
+void TfrmMain::sliderMoved(HWND slider)
+{
+    const BoundControl* control = bound(slider);
+    if (!control || control->layout->kind != ControlKind::Slider || !control->layout->option)
+        return;
+    passOn(
+        [](TfrmMain& self, const BoundControl& c) {
+            self.m_presenter.setOption(*c.layout->option, static_cast<int>(SendMessageW(c.handle, TBM_GETPOS, 0, 0)));
+        },
+        *control);
+}
+
+void TfrmMain::passOn(void (*change)(TfrmMain&, const BoundControl&), const BoundControl& control)
+{
+    if (m_reflecting)
+        return;
+    change(*this, control);
+    refresh();
+}
+
+// ---- Showing the presenter's state ---------------------------------------------------------------
+
+void TfrmMain::refresh()
+{
+    if (!m_window || m_reflecting)
+        return;
+    m_reflecting = true;
+
+    setWindowText(m_window, wideFromUtf8(m_presenter.caption()));
+
+    // While a run goes on: the wait cursor, and the controls whose values
+    // the run took disabled, so that the window stays live without touching
+    // the run.
+    if (m_presenter.isBusy() && !m_shownBusy) {
+        m_shownBusy = true;
+        m_focusBeforeRun = GetFocus();
+        SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+    }
+
+    const BoundControl* task = bound("comboTask");
+    if (SendMessageW(task->handle, CB_GETCURSEL, 0, 0) != m_presenter.taskPosition())
+        SendMessageW(task->handle, CB_SETCURSEL, static_cast<WPARAM>(m_presenter.taskPosition()), 0);
+
+    // A task switch hides every option control before it shows the task's.
+    const bool switched = m_shownTaskSwitches != m_presenter.taskSwitches();
+    if (switched)
+        for (const BoundControl& control : m_controls)
+            if (control.layout->option)
+                ShowWindow(control.handle, SW_HIDE);
+
+    for (const BoundControl& control : m_controls) {
+        const bool shown = m_presenter.controlShown(*control.layout);
+        if ((IsWindowVisible(control.handle) != FALSE) != shown)
+            ShowWindow(control.handle, shown ? SW_SHOWNA : SW_HIDE);
+        const bool enabled = m_presenter.controlEnabled(*control.layout);
+        if ((IsWindowEnabled(control.handle) != FALSE) != enabled)
+            EnableWindow(control.handle, enabled);
+        if (control.layout->role == OptionRole::Value)
+            showValue(control);
+        else if (control.layout->role == OptionRole::Readout)
+            setWindowText(control.handle, wideFromUtf8(m_presenter.readout(*control.layout->option)));
+    }
+
+    showText(control("edtInput"), m_presenter.inputName(), &MainPresenter::setInputName);
+    showText(control("edtOutput"), m_presenter.outputName(), &MainPresenter::setOutputName);
+    SendMessageW(control("edtTitle"), EM_SETLIMITTEXT, static_cast<WPARAM>(m_presenter.titleMaxLength()), 0);
+    showText(control("edtTitle"), m_presenter.title(), &MainPresenter::setTitle);
+
+    if (const std::wstring hint = wideFromUtf8(m_presenter.processHint()); hint != m_shownProcessHint) {
+        m_shownProcessHint = hint;
+        TTTOOLINFOW tool{};
+        tool.cbSize = TTTOOLINFOW_V2_SIZE;
+        tool.hwnd = m_window;
+        tool.uId = reinterpret_cast<UINT_PTR>(control("btnProcess"));
+        std::wstring text = hint;
+        tool.lpszText = text.data();
+        SendMessageW(m_toolTips, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+    }
+
+    if (switched) {
+        m_shownTaskSwitches = m_presenter.taskSwitches();
+        const HWND memo = control("memoDesc");
+        setWindowText(memo, wideWithLineBreaks(m_presenter.description()));
+        SendMessageW(memo, EM_SETSEL, 0, 0);
+        SendMessageW(memo, EM_SCROLLCARET, 0, 0);
+    }
+
+    if (!m_presenter.isBusy() && m_shownBusy) {
+        m_shownBusy = false;
+        if (m_focusBeforeRun && IsWindowEnabled(m_focusBeforeRun) && IsWindowVisible(m_focusBeforeRun))
+            SetFocus(m_focusBeforeRun);
+        m_focusBeforeRun = nullptr;
+        POINT cursor{};
+        if (GetCursorPos(&cursor) && WindowFromPoint(cursor) &&
+            (WindowFromPoint(cursor) == m_window || IsChild(m_window, WindowFromPoint(cursor))))
+            SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+    }
+
+    if (const std::optional<std::string_view> focus = m_presenter.takeFocusRequest())
+        if (const HWND target = control(*focus))
+            SetFocus(target);
+
+    // A control hidden or disabled while it had the focus hands it on.
+    if (const HWND focused = GetFocus(); focused && IsChild(m_window, focused) && !m_presenter.isBusy() &&
+                                         (!IsWindowVisible(focused) || !IsWindowEnabled(focused)))
+        if (const HWND next = GetNextDlgTabItem(m_window, focused, FALSE); next && next != focused)
+            SetFocus(next);
+
+    m_reflecting = false;
+}
+
+void TfrmMain::showValue(const BoundControl& control)
+{
+    const int value = m_presenter.optionValue(*control.layout->option);
+    switch (control.layout->kind) {
+    case ControlKind::Check:
+        if ((SendMessageW(control.handle, BM_GETCHECK, 0, 0) == BST_CHECKED) != (value != 0))
+            SendMessageW(control.handle, BM_SETCHECK, value != 0 ? BST_CHECKED : BST_UNCHECKED, 0);
+        break;
+    case ControlKind::Slider:
+        if (SendMessageW(control.handle, TBM_GETPOS, 0, 0) != value)
+            SendMessageW(control.handle, TBM_SETPOS, TRUE, value);
+        break;
+    case ControlKind::List:
+        if (SendMessageW(control.handle, CB_GETCURSEL, 0, 0) != value)
+            SendMessageW(control.handle, CB_SETCURSEL, static_cast<WPARAM>(value), 0);
+        break;
+    default: break;
+    }
+}
+
+// The field holds what the run takes, as the designer sees it: where the
+// field cannot hold a text as it is (a name that is not UTF-8, say), the
+// presenter takes the field's version of it.
+void TfrmMain::showText(HWND field, const std::string& text, void (MainPresenter::*take)(std::string))
+{
+    const std::wstring shown = wideFromUtf8(text);
+    if (windowText(field) == shown)
+        return;
+    SetWindowTextW(field, shown.c_str());
+    if (std::string held = utf8FromWide(windowText(field)); held != text)
+        (m_presenter.*take)(std::move(held));
+}
+
+} // namespace rutmire::window::win32

@@ -1,0 +1,111 @@
+// The main window on the Windows API. TfrmMain builds its controls from the
+// layout table (each scaled to the screen's density), hands every event to
+// the MainPresenter it holds, and after each action shows the presenter's
+// state in its controls. What the window does is the presenter's; what is
+// left here is how Windows shows it: the font, the wait cursor, where the
+// focus goes, the keyboard's dialog keys, tool tips and the close button.
+#pragma once
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "window/main_presenter.h"
+
+namespace rutmire::window::win32 {
+
+class Win32Dialogs;
+
+class TfrmMain {
+public:
+    // Creates the window and its controls and runs the start-up
+    // (FormCreate); the window is not shown yet. `dialogs` must outlive it.
+    TfrmMain(HINSTANCE instance, WindowStart start, Dialogs& dialogs);
+    // The same with Windows' message boxes and file dialogs.
+    TfrmMain(HINSTANCE instance, WindowStart start);
+    ~TfrmMain();
+    TfrmMain(const TfrmMain&) = delete;
+    TfrmMain& operator=(const TfrmMain&) = delete;
+
+    // The window, or null once it is gone.
+    HWND handle() const { return m_window; }
+    // The control of that objectName, or null.
+    HWND control(std::string_view name) const;
+    const MainPresenter& presenter() const { return m_presenter; }
+    // The screen density the controls are laid out for.
+    int dpi() const { return m_dpi; }
+
+    // Ends the message loop (posts WM_QUIT) once the window is gone.
+    void quitWhenClosed() { m_quitWhenClosed = true; }
+
+    // The dialog keys of the window: Tab and the arrows between controls,
+    // Enter for the default button, Alt and a caption's marked letter.
+    // True when `message` was handled and must not be dispatched.
+    bool translate(MSG& message);
+
+    // The window class's name.
+    static constexpr const wchar_t* ClassName = L"TfrmMain";
+
+private:
+    struct BoundControl {
+        const ControlLayout* layout;
+        HWND handle;
+        int id;
+    };
+
+    TfrmMain(HINSTANCE instance, WindowStart start, Dialogs* dialogs);
+
+    static LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK inputFieldProcedure(HWND field, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                                DWORD_PTR data);
+    static LRESULT CALLBACK browseButtonProcedure(HWND button, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                                  DWORD_PTR data);
+    LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
+
+    void createWindow(HINSTANCE instance);
+    void createControls(HINSTANCE instance);
+    void createToolTips(HINSTANCE instance);
+    void applyDpi(int dpi);
+    void placeWindow();
+    void setTabOrder();
+
+    void command(const BoundControl& control, int notification);
+    void sliderMoved(HWND slider);
+    void pressEnter();
+    void pumpMessages();
+    void refresh();
+    void passOn(void (*change)(TfrmMain&, const BoundControl&), const BoundControl& control);
+    void showValue(const BoundControl& control);
+    void showText(HWND field, const std::string& text, void (MainPresenter::*take)(std::string));
+    void closeWindow();
+
+    const BoundControl* bound(HWND handle) const;
+    const BoundControl* bound(int id) const;
+    const BoundControl* bound(std::string_view name) const;
+
+    std::unique_ptr<Win32Dialogs> m_ownDialogs;
+    MainPresenter m_presenter;
+    HWND m_window = nullptr;
+    HWND m_toolTips = nullptr;
+    std::vector<BoundControl> m_controls;
+    int m_dpi = 96;
+    HFONT m_font = nullptr;
+    HFONT m_boldFont = nullptr;
+    bool m_reflecting = false;
+    bool m_quitWhenClosed = false;
+    int m_shownTaskSwitches = 0;
+    std::wstring m_shownProcessHint;
+    bool m_shownBusy = false;
+    HWND m_focusBeforeRun = nullptr;
+    // Where the focus was when a browse button took it with a click.
+    HWND m_focusBeforeBrowse = nullptr;
+};
+
+} // namespace rutmire::window::win32
