@@ -10,7 +10,7 @@
 #include "mapfile/title_file.h"
 #include "platform/paths.h"
 #ifdef RUTMIRE_HAVE_RENDER
-#include "render/picture.h"
+#include "render/picture_code.h"
 #endif
 
 namespace rutmire::cli {
@@ -32,9 +32,12 @@ PictureReport drawRunPicture(const RunArguments& args, const RunPlan& plan, cons
     try {
         if (!compared)
             throw std::runtime_error(whyNotCompared);
+        std::string why;
+        const render::PictureCode* code = render::loadPictureCode(why);
+        if (!code)
+            throw std::runtime_error("pictures cannot be drawn: " + why);
         const render::MapComparison& comparison = compared->comparison;
-        render::savePng(render::drawComparison(compared->after, comparison, options),
-                        platform::pathFromUtf8(args.picture));
+        code->saveComparison(compared->after, comparison, options, platform::pathFromUtf8(args.picture));
         picture.written = true;
         picture.changedHexes = comparison.changedHexes;
         for (int k = 0; k < render::ChangeKinds; ++k)
