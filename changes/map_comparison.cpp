@@ -77,16 +77,32 @@ ChangeSet attributeChanges(const mapfile::AttributeRecord& was, const mapfile::A
     return set;
 }
 
-ChangeSet hexChanges(const MapLayers& before, const MapLayers& after, hexgrid::HexIndex hex)
+// Which of the per-hex section types (bit i for PerHexSectionTypes[i])
+// differ anywhere between the two maps. A run changes a few of them; in the
+// others no hex can differ, and no hex is looked at.
+using LayerSet = unsigned;
+
+LayerSet differingLayers(const MapLayers& before, const MapLayers& after)
 {
-    auto same = [&](int32_t type) {
-        const auto was = before.entry(type, hex);
-        const auto is = after.entry(type, hex);
+    LayerSet set = 0;
+    for (size_t i = 0; i < PerHexSectionTypes.size(); ++i)
+        if (!std::ranges::equal(before.layer(PerHexSectionTypes[i]), after.layer(PerHexSectionTypes[i])))
+            set |= 1u << i;
+    return set;
+}
+
+ChangeSet hexChanges(const MapLayers& before, const MapLayers& after, hexgrid::HexIndex hex, LayerSet layers)
+{
+    auto same = [&](size_t i) {
+        if ((layers & (1u << i)) == 0)
+            return true;
+        const auto was = before.entry(PerHexSectionTypes[i], hex);
+        const auto is = after.entry(PerHexSectionTypes[i], hex);
         return std::equal(was.begin(), was.end(), is.begin());
     };
     bool differs = false;
-    for (const int32_t type : PerHexSectionTypes)
-        differs = differs || !same(type);
+    for (size_t i = 0; i < PerHexSectionTypes.size() && !differs; ++i)
+        differs = !same(i);
     if (!differs)
         return 0;
 
@@ -97,8 +113,9 @@ ChangeSet hexChanges(const MapLayers& before, const MapLayers& after, hexgrid::H
     ChangeSet set = 0;
     if (woodsChanged)
         set |= changeBit(woodsAfter ? Change::TreesAdded : Change::TreesRemoved);
-    for (const int32_t type : PerHexSectionTypes) {
-        if (same(type))
+    for (size_t i = 0; i < PerHexSectionTypes.size(); ++i) {
+        const int32_t type = PerHexSectionTypes[i];
+        if (same(i))
             continue;
         if (type == AttributeRecords) {
             set |= attributeChanges(before.record(hex), after.record(hex), woodsChanged);
@@ -147,8 +164,11 @@ std::string_view changeName(Change change) { return ChangeNames[static_cast<size
 MapComparison compareMaps(const MapLayers& before, const MapLayers& after)
 {
     MapComparison comparison;
+    const LayerSet layers = differingLayers(before, after);
+    if (layers == 0)
+        return comparison;
     for (hexgrid::HexIndex hex = 0; hex < hexgrid::HexCount; ++hex) {
-        const ChangeSet set = hexChanges(before, after, hex);
+        const ChangeSet set = hexChanges(before, after, hex, layers);
         if (set == 0)
             continue;
         comparison.changes[static_cast<size_t>(hex)] = set;

@@ -27,18 +27,11 @@ MapLayers::MapLayers()
     }
 }
 
-int MapLayers::slot(int32_t sectionType)
-{
-    const auto at = std::find(PerHexSectionTypes.begin(), PerHexSectionTypes.end(), sectionType);
-    assert(at != PerHexSectionTypes.end());
-    return static_cast<int>(at - PerHexSectionTypes.begin());
-}
-
 void MapLayers::takeSection(int32_t sectionType, std::span<const uint8_t> payload)
 {
     if (std::find(PerHexSectionTypes.begin(), PerHexSectionTypes.end(), sectionType) == PerHexSectionTypes.end())
         return;
-    const int i = slot(sectionType);
+    const size_t i = slot(sectionType);
     if (m_present[i])
         return;
     m_present[i] = true;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cassert>
 #include <cstdint>
 #include <filesystem>
 #include <istream>
@@ -47,9 +48,19 @@ public:
     uint8_t hexCode(hexgrid::HexIndex hex) const { return m_layers[slot(mapfile::SectionType::HexCodes)][hex]; }
     // The hex's bytes in a per-hex section: entryBytes(sectionType) of them.
     std::span<const uint8_t> entry(int32_t sectionType, hexgrid::HexIndex hex) const;
+    // The whole section as kept: entryBytes(sectionType) bytes per hex.
+    std::span<const uint8_t> layer(int32_t sectionType) const { return m_layers[slot(sectionType)]; }
 
 private:
-    static int slot(int32_t sectionType);
+    // Where the type stands in PerHexSectionTypes.
+    static constexpr size_t slot(int32_t sectionType)
+    {
+        for (size_t i = 0; i < PerHexSectionTypes.size(); ++i)
+            if (PerHexSectionTypes[i] == sectionType)
+                return i;
+        assert(!"not a per-hex section type");
+        return 0;
+    }
 
     std::array<std::vector<uint8_t>, PerHexSectionTypes.size()> m_layers;
     std::array<bool, PerHexSectionTypes.size()> m_present{};
