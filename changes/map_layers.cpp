@@ -27,6 +27,13 @@ MapLayers::MapLayers()
     }
 }
 
+void MapLayers::clear()
+{
+    for (size_t i = 0; i < PerHexSectionTypes.size(); ++i)
+        std::fill(m_layers[i].begin(), m_layers[i].end(), absentByte(PerHexSectionTypes[i]));
+    m_present.fill(false);
+}
+
 void MapLayers::takeSection(int32_t sectionType, std::span<const uint8_t> payload)
 {
     if (std::find(PerHexSectionTypes.begin(), PerHexSectionTypes.end(), sectionType) == PerHexSectionTypes.end())

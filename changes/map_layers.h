@@ -39,6 +39,8 @@ public:
     // zero bytes, as if the section were missing there. Bytes beyond the
     // layout are ignored.
     void takeSection(int32_t sectionType, std::span<const uint8_t> payload);
+    // As a new MapLayers, keeping its memory.
+    void clear();
 
     bool hasSection(int32_t sectionType) const { return m_present[slot(sectionType)]; }
 

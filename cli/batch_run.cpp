@@ -252,6 +252,8 @@ int runBatch(const RunArguments& args, const RunPlan& plan, std::ostream& out, s
     // runs; each map forgets what the maps before it left there (the climate
     // of a map without a base layer), so that it comes out as it does alone.
     auto workspace = std::make_unique<run::Workspace>();
+    auto layers = std::make_unique<RunLayers>();
+    callbacks.sections = layers.get();
     BatchNames names;
     const int numberWidth = static_cast<int>(std::to_string(total).size());
     std::vector<std::string> failedNames;
@@ -267,6 +269,7 @@ int runBatch(const RunArguments& args, const RunPlan& plan, std::ostream& out, s
             result.message = *refusal;
         } else {
             workspace->forgetEarlierMaps();
+            layers->clear();
             result = run::ProcessRun(*workspace, request, callbacks);
             // A map whose names were refused writes nothing, and takes no
             // name from the maps after it.
@@ -281,7 +284,7 @@ int runBatch(const RunArguments& args, const RunPlan& plan, std::ostream& out, s
         const bool done = result.status == run::RunStatus::Done;
         std::optional<changes::ChangeSummary> summary;
         if (done)
-            summary = summarizeRun(request, notes);
+            summary = summarizeRun(request, *layers);
         bar.clear();
         if (args.json) {
             run::RunResult reported = result;

@@ -93,9 +93,13 @@ void surveyPass(Workspace& ws, tasks::TaskContext& context, const RunRequest& re
     while (mapfile::MoreSections(reader)) {
         notify(callbacks);
         const mapfile::SectionHeader header = reader.readSectionHeader();
-        mapfile::ReadSectionPayload(reader, header, ws.buffers);
-        if (!tasks::taskSurveysSection(request.task, header.sectionType))
+        // A section the task does not survey is only checked, not unpacked:
+        // a damaged one fails the run as it would in the rewrite pass.
+        if (!tasks::taskSurveysSection(request.task, header.sectionType)) {
+            mapfile::ReadSectionStored(reader, header, ws.buffers);
             continue;
+        }
+        mapfile::ReadSectionPayload(reader, header, ws.buffers);
         const tasks::Payload payload{ws.buffers.payload(), ws.buffers.payloadLength};
         if (!task.survey(context, header.sectionType, payload))
             shortSections.add(reader.sectionNumber(), header.sectionType, payload.length);
@@ -126,9 +130,22 @@ void rewritePass(Workspace& ws, tasks::TaskContext& context, const RunRequest& r
             notify(callbacks);
             bool changed = false;
             const mapfile::SectionHeader header = reader.readSectionHeader();
-            mapfile::ReadSectionPayload(reader, header, ws.buffers);
+            const bool rewrites = tasks::taskRewritesSection(request.task, header.sectionType);
+            SectionWatcher* const watcher =
+                callbacks.sections && callbacks.sections->watches(header.sectionType) ? callbacks.sections : nullptr;
+            // A section that neither the task nor a watcher looks into is
+            // copied as stored, its packing checked but not unpacked.
+            if (!rewrites && !watcher)
+                mapfile::ReadSectionStored(reader, header, ws.buffers);
+            else
+                mapfile::ReadSectionPayload(reader, header, ws.buffers);
+            const auto payloadBytes = [&] {
+                return std::span<const uint8_t>(ws.buffers.payload(), static_cast<size_t>(ws.buffers.payloadLength));
+            };
+            if (watcher)
+                watcher->read(header.sectionType, payloadBytes());
             SectionReport report{reader.sectionNumber(), header.sectionType, header.storedLength, false, false};
-            if (tasks::taskRewritesSection(request.task, header.sectionType)) {
+            if (rewrites) {
                 tasks::Payload payload{ws.buffers.payload(), ws.buffers.payloadLength};
                 const tasks::SectionOutcome outcome = task.rewrite(context, header.sectionType, payload);
                 changed = outcome == tasks::SectionOutcome::Changed;
@@ -138,6 +155,8 @@ void rewritePass(Workspace& ws, tasks::TaskContext& context, const RunRequest& r
             mapfile::WriteSection(out, header, changed, ws.buffers);
             if (!out)
                 throw writeFailure();
+            if (watcher)
+                watcher->written(header.sectionType, payloadBytes());
             ++result.sectionCount;
             result.changedSectionCount += changed ? 1 : 0;
             if (result.sections.size() < MaxSectionReports)
