@@ -29,8 +29,10 @@ MapLayers::MapLayers()
 
 void MapLayers::clear()
 {
+    // A layer no section was taken into still holds what a missing one does.
     for (size_t i = 0; i < PerHexSectionTypes.size(); ++i)
-        std::fill(m_layers[i].begin(), m_layers[i].end(), absentByte(PerHexSectionTypes[i]));
+        if (m_present[i])
+            std::fill(m_layers[i].begin(), m_layers[i].end(), absentByte(PerHexSectionTypes[i]));
     m_present.fill(false);
 }
 

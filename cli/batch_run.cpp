@@ -428,7 +428,7 @@ int runBatch(const RunArguments& args, const RunPlan& plan, std::ostream& out, s
     if (jobs <= 1) {
         // One job: the maps one after the other, each printed as it ends.
         auto workspace = std::make_unique<run::Workspace>();
-        auto layers = std::make_unique<RunLayers>();
+        auto layers = std::make_unique<RunLayers>(plan.kind, RunLayers::Keep::ForSummary);
         for (size_t i = 0; i < total; ++i)
             print(runMap(i, *workspace, *layers), i);
     } else {
@@ -443,7 +443,7 @@ int runBatch(const RunArguments& args, const RunPlan& plan, std::ostream& out, s
         std::atomic<size_t> next{0};
         const auto job = [&] {
             auto workspace = std::make_unique<run::Workspace>();
-            auto layers = std::make_unique<RunLayers>();
+            auto layers = std::make_unique<RunLayers>(plan.kind, RunLayers::Keep::ForSummary);
             for (size_t i = next++; i < total; i = next++) {
                 {
                     std::unique_lock lock(mutex);

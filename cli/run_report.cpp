@@ -6,6 +6,7 @@
 
 #include "command.h"
 #include "run/task_options.h"
+#include "tasks/task_sections.h"
 
 namespace rutmire::cli {
 
@@ -64,8 +65,12 @@ std::string failureMessage(const run::RunRequest& request, const run::RunResult&
 
 bool RunLayers::watches(int32_t sectionType) const
 {
-    return std::find(changes::PerHexSectionTypes.begin(), changes::PerHexSectionTypes.end(), sectionType) !=
-           changes::PerHexSectionTypes.end();
+    const bool perHex = std::find(changes::PerHexSectionTypes.begin(), changes::PerHexSectionTypes.end(),
+                                  sectionType) != changes::PerHexSectionTypes.end();
+    if (!perHex)
+        return false;
+    return m_keep == Keep::ForPicture || tasks::taskRewritesSection(m_task, sectionType) ||
+           sectionType == mapfile::SectionType::TreeLayer || sectionType == mapfile::SectionType::AttributeRecords;
 }
 
 void RunLayers::read(int32_t sectionType, std::span<const uint8_t> payload) { before.takeSection(sectionType, payload); }

@@ -39,8 +39,17 @@ std::string failureMessage(const run::RunRequest& request, const run::RunResult&
 // Both maps of a run as it read and wrote them, section by section: what
 // its summary and picture are made of, without reading either map again.
 // One serves the runs of a batch one after the other, cleared before each.
+//
+// For the summary alone only the sections the task may change are kept, and
+// the tree layer and attribute records, which tell woods: a section the task
+// leaves as stored is the same in both maps, so no hex differs in it, and it
+// is left out of both (and not unpacked). A picture shows every section of
+// the map written, so for one every per-hex section is kept.
 class RunLayers : public run::SectionWatcher {
 public:
+    enum class Keep { ForSummary, ForPicture };
+    RunLayers(tasks::TaskKind task, Keep keep) : m_task(task), m_keep(keep) {}
+
     bool watches(int32_t sectionType) const override;
     void read(int32_t sectionType, std::span<const uint8_t> payload) override;
     void written(int32_t sectionType, std::span<const uint8_t> payload) override;
@@ -49,6 +58,10 @@ public:
 
     changes::MapLayers before;
     changes::MapLayers after;
+
+private:
+    tasks::TaskKind m_task;
+    Keep m_keep;
 };
 
 // What a Done run changed, and what a picture of the changes is drawn from.

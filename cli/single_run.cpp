@@ -101,7 +101,8 @@ int runOneMap(const RunArguments& args, const RunPlan& plan, std::ostream& out, 
     callbacks.confirmReplace = [&](const std::vector<std::string>&) { return args.force; };
     auto workspace = std::make_unique<run::Workspace>();    // Both maps as the run reads and writes them, for the summary and the
     // picture alike.
-    auto layers = std::make_unique<RunLayers>();
+    auto layers =
+        std::make_unique<RunLayers>(plan.kind, drawing ? RunLayers::Keep::ForPicture : RunLayers::Keep::ForSummary);
     callbacks.sections = layers.get();
     const run::RunResult result = run::ProcessRun(*workspace, request, callbacks);
     std::vector<std::string> notes = allNotes(prepared.notes, result);

@@ -51,21 +51,29 @@ TEST_F(RunLayersTest, TheRunsOwnViewOfBothMapsIsWhatTheFilesHold)
             request.options = run::defaultTaskOptions(kind);
             request.options.chance = 60;
             request.seed = 11;
-            RunLayers layers;
-            run::RunCallbacks callbacks;
-            callbacks.confirmReplace = [](const std::vector<std::string>&) { return true; };
-            callbacks.sections = &layers;
-            run::Workspace workspace;
-            ASSERT_EQ(run::ProcessRun(workspace, request, callbacks).status, run::RunStatus::Done);
+            // As for a picture, every per-hex section of both maps; for the
+            // summary alone, those that can differ and those that tell woods.
+            RunLayers whole(kind, RunLayers::Keep::ForPicture);
+            RunLayers summary(kind, RunLayers::Keep::ForSummary);
+            for (RunLayers* layers : {&whole, &summary}) {
+                run::RunCallbacks callbacks;
+                callbacks.confirmReplace = [](const std::vector<std::string>&) { return true; };
+                callbacks.sections = layers;
+                run::Workspace workspace;
+                ASSERT_EQ(run::ProcessRun(workspace, request, callbacks).status, run::RunStatus::Done);
+            }
 
             const changes::MapLayers before = changes::ReadMapLayers(request.inputName.path());
             const changes::MapLayers after = changes::ReadMapLayers(request.outputName.path());
-            expectSameLayers(layers.before, before);
-            expectSameLayers(layers.after, after);
+            expectSameLayers(whole.before, before);
+            expectSameLayers(whole.after, after);
             const changes::MapComparison fromFiles = changes::compareMaps(before, after);
-            const ComparedRun compared = compareRun(request, std::move(layers));
-            EXPECT_EQ(compared.comparison.changeCounts, fromFiles.changeCounts);
-            EXPECT_EQ(compared.comparison.changes, fromFiles.changes);
+            for (RunLayers* layers : {&summary, &whole}) {
+                const ComparedRun compared = compareRun(request, std::move(*layers));
+                EXPECT_EQ(compared.comparison.changeCounts, fromFiles.changeCounts);
+                EXPECT_EQ(compared.comparison.changes, fromFiles.changes);
+                EXPECT_EQ(compared.comparison.marks, fromFiles.marks);
+            }
         }
     }
 }
