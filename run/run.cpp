@@ -198,9 +198,25 @@ bool namesSameFile(const std::string& a, const std::string& b)
 
 bool namesSameFile(const fs::path& pa, const fs::path& pb)
 {
-    std::error_code ec;
-    if (fs::exists(pa, ec) && fs::exists(pb, ec) && fs::equivalent(pa, pb, ec))
-        return true;
+    // One look at each name answers most cases: two files that exist are one
+    // when they are the same file (links and differently written names
+    // included), and an existing file is never a name where nothing is.
+    // Only where neither exists do the names decide, letter by letter.
+    std::error_code ea;
+    std::error_code eb;
+    const fs::file_status a = fs::status(pa, ea);
+    const fs::file_status b = fs::status(pb, eb);
+    const bool aThere = !ea && fs::exists(a);
+    const bool bThere = !eb && fs::exists(b);
+    if (aThere && bThere) {
+        std::error_code ec;
+        if (fs::equivalent(pa, pb, ec))
+            return true;
+        if (!ec)
+            return false;
+    } else if ((aThere && b.type() == fs::file_type::not_found) || (bThere && a.type() == fs::file_type::not_found)) {
+        return false;
+    }
     auto normal = [](const fs::path& p) {
         std::error_code e;
         fs::path full = fs::weakly_canonical(fs::absolute(p, e), e);
