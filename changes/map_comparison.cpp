@@ -1,6 +1,9 @@
 #include "map_comparison.h"
 
 #include <algorithm>
+#include <cassert>
+#include <cstring>
+#include <vector>
 
 #include "mapfile/page_sets.h"
 
@@ -91,20 +94,36 @@ LayerSet differingLayers(const MapLayers& before, const MapLayers& after)
     return set;
 }
 
+// Per hex, the per-hex section types in `layers` in which its bytes differ.
+// Each layer is scanned once, entry by entry of its own fixed size.
+std::vector<LayerSet> differingHexLayers(const MapLayers& before, const MapLayers& after, LayerSet layers)
+{
+    std::vector<LayerSet> hexes(static_cast<size_t>(hexgrid::HexCount), 0);
+    const auto scan = [&]<size_t Size>(size_t i) {
+        const uint8_t* was = before.layer(PerHexSectionTypes[i]).data();
+        const uint8_t* is = after.layer(PerHexSectionTypes[i]).data();
+        for (size_t hex = 0; hex < hexes.size(); ++hex)
+            if (std::memcmp(was + Size * hex, is + Size * hex, Size) != 0)
+                hexes[hex] |= 1u << i;
+    };
+    for (size_t i = 0; i < PerHexSectionTypes.size(); ++i) {
+        if ((layers & (1u << i)) == 0)
+            continue;
+        switch (entryBytes(PerHexSectionTypes[i])) {
+        case 1: scan.operator()<1>(i); break;
+        case 2: scan.operator()<2>(i); break;
+        case 14: scan.operator()<14>(i); break;
+        case 20: scan.operator()<20>(i); break;
+        default: assert(!"a per-hex layout of another size");
+        }
+    }
+    return hexes;
+}
+
+// The kinds of change of a hex whose bytes differ in `layers`.
 ChangeSet hexChanges(const MapLayers& before, const MapLayers& after, hexgrid::HexIndex hex, LayerSet layers)
 {
-    auto same = [&](size_t i) {
-        if ((layers & (1u << i)) == 0)
-            return true;
-        const auto was = before.entry(PerHexSectionTypes[i], hex);
-        const auto is = after.entry(PerHexSectionTypes[i], hex);
-        return std::equal(was.begin(), was.end(), is.begin());
-    };
-    bool differs = false;
-    for (size_t i = 0; i < PerHexSectionTypes.size() && !differs; ++i)
-        differs = !same(i);
-    if (!differs)
-        return 0;
+    auto same = [&](size_t i) { return (layers & (1u << i)) == 0; };
 
     // Woods come and go by the tree bit or a tree image.
     const bool woodsBefore = isWoods(before, hex);
@@ -167,8 +186,11 @@ MapComparison compareMaps(const MapLayers& before, const MapLayers& after)
     const LayerSet layers = differingLayers(before, after);
     if (layers == 0)
         return comparison;
+    const std::vector<LayerSet> hexLayers = differingHexLayers(before, after, layers);
     for (hexgrid::HexIndex hex = 0; hex < hexgrid::HexCount; ++hex) {
-        const ChangeSet set = hexChanges(before, after, hex, layers);
+        if (hexLayers[static_cast<size_t>(hex)] == 0)
+            continue;
+        const ChangeSet set = hexChanges(before, after, hex, hexLayers[static_cast<size_t>(hex)]);
         if (set == 0)
             continue;
         comparison.changes[static_cast<size_t>(hex)] = set;
