@@ -35,7 +35,7 @@ PictureReport drawRunPicture(const RunArguments& args, const RunPlan& plan, cons
         if (!code)
             throw std::runtime_error("pictures cannot be drawn: " + why);
         const render::MapComparison& comparison = compared.comparison;
-        code->saveComparison(compared.after, comparison, options, platform::pathFromUtf8(args.picture));
+        render::saveComparisonPicture(*code, compared.after, comparison, options, platform::pathFromUtf8(args.picture));
         picture.written = true;
         picture.changedHexes = comparison.changedHexes;
         for (int k = 0; k < render::ChangeKinds; ++k)

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 
 #include "platform/loadable_module.h"
 #include "platform/paths.h"
@@ -52,6 +53,22 @@ const PictureCode* loadPictureCode(std::string& why)
     if (!code)
         why = failure;
     return code;
+}
+
+void saveMapPicture(const PictureCode& code, const MapLayers& map, const PictureOptions& options,
+                    const std::filesystem::path& picture)
+{
+    std::string error;
+    if (!code.saveMap(map, options, picture, error))
+        throw std::runtime_error(error);
+}
+
+void saveComparisonPicture(const PictureCode& code, const MapLayers& after, const MapComparison& comparison,
+                           const PictureOptions& options, const std::filesystem::path& picture)
+{
+    std::string error;
+    if (!code.saveComparison(after, comparison, options, picture, error))
+        throw std::runtime_error(error);
 }
 
 } // namespace rutmire::render

@@ -11,15 +11,24 @@
 
 namespace rutmire::render {
 
-// What the module offers; each throws as savePng does (std::runtime_error
-// naming the file), and std::runtime_error when Cairo cannot draw.
+// What the module offers. Nothing is thrown across its edge (the module and
+// a program may each have a C++ runtime of their own): each returns false
+// with the reason in `error`, the message savePng or the drawing would
+// throw ("cannot write b.png: ...").
 struct PictureCode {
     // savePng(drawMap(map, options), picture)
-    void (*saveMap)(const MapLayers& map, const PictureOptions& options, const std::filesystem::path& picture);
+    bool (*saveMap)(const MapLayers& map, const PictureOptions& options, const std::filesystem::path& picture,
+                    std::string& error);
     // savePng(drawComparison(after, comparison, options), picture)
-    void (*saveComparison)(const MapLayers& after, const MapComparison& comparison, const PictureOptions& options,
-                           const std::filesystem::path& picture);
+    bool (*saveComparison)(const MapLayers& after, const MapComparison& comparison, const PictureOptions& options,
+                           const std::filesystem::path& picture, std::string& error);
 };
+
+// The same as functions that throw std::runtime_error with the reason.
+void saveMapPicture(const PictureCode& code, const MapLayers& map, const PictureOptions& options,
+                    const std::filesystem::path& picture);
+void saveComparisonPicture(const PictureCode& code, const MapLayers& after, const MapComparison& comparison,
+                           const PictureOptions& options, const std::filesystem::path& picture);
 
 // The module's file name, beside the executable.
 inline constexpr const char* PictureModuleName = "rutmire-pictures";

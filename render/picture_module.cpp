@@ -7,15 +7,31 @@ namespace rutmire::render {
 
 namespace {
 
-void saveMap(const MapLayers& map, const PictureOptions& options, const std::filesystem::path& picture)
+// Runs `draw`, turning what it throws into the reason in `error`.
+template <typename Draw>
+bool caught(Draw draw, std::string& error) noexcept
 {
-    savePng(drawMap(map, options), picture);
+    try {
+        draw();
+        return true;
+    } catch (const std::exception& e) {
+        error = e.what();
+    } catch (...) {
+        error = "the picture could not be drawn";
+    }
+    return false;
 }
 
-void saveComparison(const MapLayers& after, const MapComparison& comparison, const PictureOptions& options,
-                    const std::filesystem::path& picture)
+bool saveMap(const MapLayers& map, const PictureOptions& options, const std::filesystem::path& picture,
+             std::string& error)
 {
-    savePng(drawComparison(after, comparison, options), picture);
+    return caught([&] { savePng(drawMap(map, options), picture); }, error);
+}
+
+bool saveComparison(const MapLayers& after, const MapComparison& comparison, const PictureOptions& options,
+                    const std::filesystem::path& picture, std::string& error)
+{
+    return caught([&] { savePng(drawComparison(after, comparison, options), picture); }, error);
 }
 
 constexpr PictureCode Code{saveMap, saveComparison};
