@@ -82,15 +82,16 @@ ChangeSet attributeChanges(const mapfile::AttributeRecord& was, const mapfile::A
 
 // Which of the per-hex section types (bit i for PerHexSectionTypes[i])
 // differ anywhere between the two maps. A run changes a few of them; in the
-// others no hex can differ, and no hex is looked at.
-using LayerSet = unsigned;
+// others no hex can differ, and no hex is looked at. Nine types: 16 bits.
+using LayerSet = uint16_t;
+static_assert(PerHexSectionTypes.size() <= 16);
 
 LayerSet differingLayers(const MapLayers& before, const MapLayers& after)
 {
     LayerSet set = 0;
     for (size_t i = 0; i < PerHexSectionTypes.size(); ++i)
         if (!std::ranges::equal(before.layer(PerHexSectionTypes[i]), after.layer(PerHexSectionTypes[i])))
-            set |= 1u << i;
+            set = static_cast<LayerSet>(set | (1u << i));
     return set;
 }
 
@@ -104,7 +105,7 @@ std::vector<LayerSet> differingHexLayers(const MapLayers& before, const MapLayer
         const uint8_t* is = after.layer(PerHexSectionTypes[i]).data();
         for (size_t hex = 0; hex < hexes.size(); ++hex)
             if (std::memcmp(was + Size * hex, is + Size * hex, Size) != 0)
-                hexes[hex] |= 1u << i;
+                hexes[hex] = static_cast<LayerSet>(hexes[hex] | (1u << i));
     };
     for (size_t i = 0; i < PerHexSectionTypes.size(); ++i) {
         if ((layers & (1u << i)) == 0)
