@@ -1,6 +1,9 @@
 #include "map_comparison.h"
 
 #include <algorithm>
+#include <cassert>
+#include <cstring>
+#include <vector>
 
 #include "mapfile/page_sets.h"
 
@@ -77,18 +80,51 @@ ChangeSet attributeChanges(const mapfile::AttributeRecord& was, const mapfile::A
     return set;
 }
 
-ChangeSet hexChanges(const MapLayers& before, const MapLayers& after, hexgrid::HexIndex hex)
+// Which of the per-hex section types (bit i for PerHexSectionTypes[i])
+// differ anywhere between the two maps. A run changes a few of them; in the
+// others no hex can differ, and no hex is looked at. Nine types: 16 bits.
+using LayerSet = uint16_t;
+static_assert(PerHexSectionTypes.size() <= 16);
+
+LayerSet differingLayers(const MapLayers& before, const MapLayers& after)
 {
-    auto same = [&](int32_t type) {
-        const auto was = before.entry(type, hex);
-        const auto is = after.entry(type, hex);
-        return std::equal(was.begin(), was.end(), is.begin());
+    LayerSet set = 0;
+    for (size_t i = 0; i < PerHexSectionTypes.size(); ++i)
+        if (!std::ranges::equal(before.layer(PerHexSectionTypes[i]), after.layer(PerHexSectionTypes[i])))
+            set = static_cast<LayerSet>(set | (1u << i));
+    return set;
+}
+
+// Per hex, the per-hex section types in `layers` in which its bytes differ.
+// Each layer is scanned once, entry by entry of its own fixed size.
+std::vector<LayerSet> differingHexLayers(const MapLayers& before, const MapLayers& after, LayerSet layers)
+{
+    std::vector<LayerSet> hexes(static_cast<size_t>(hexgrid::HexCount), 0);
+    const auto scan = [&]<size_t Size>(size_t i) {
+        const uint8_t* was = before.layer(PerHexSectionTypes[i]).data();
+        const uint8_t* is = after.layer(PerHexSectionTypes[i]).data();
+        for (size_t hex = 0; hex < hexes.size(); ++hex)
+            if (std::memcmp(was + Size * hex, is + Size * hex, Size) != 0)
+                hexes[hex] = static_cast<LayerSet>(hexes[hex] | (1u << i));
     };
-    bool differs = false;
-    for (const int32_t type : PerHexSectionTypes)
-        differs = differs || !same(type);
-    if (!differs)
-        return 0;
+    for (size_t i = 0; i < PerHexSectionTypes.size(); ++i) {
+        if ((layers & (1u << i)) == 0)
+            continue;
+        switch (entryBytes(PerHexSectionTypes[i])) {
+        case 1: scan.operator()<1>(i); break;
+        case 2: scan.operator()<2>(i); break;
+        case 14: scan.operator()<14>(i); break;
+        case 20: scan.operator()<20>(i); break;
+        default: assert(!"a per-hex layout of another size");
+        }
+    }
+    return hexes;
+}
+
+// The kinds of change of a hex whose bytes differ in `layers`.
+ChangeSet hexChanges(const MapLayers& before, const MapLayers& after, hexgrid::HexIndex hex, LayerSet layers)
+{
+    auto same = [&](size_t i) { return (layers & (1u << i)) == 0; };
 
     // Woods come and go by the tree bit or a tree image.
     const bool woodsBefore = isWoods(before, hex);
@@ -97,8 +133,9 @@ ChangeSet hexChanges(const MapLayers& before, const MapLayers& after, hexgrid::H
     ChangeSet set = 0;
     if (woodsChanged)
         set |= changeBit(woodsAfter ? Change::TreesAdded : Change::TreesRemoved);
-    for (const int32_t type : PerHexSectionTypes) {
-        if (same(type))
+    for (size_t i = 0; i < PerHexSectionTypes.size(); ++i) {
+        const int32_t type = PerHexSectionTypes[i];
+        if (same(i))
             continue;
         if (type == AttributeRecords) {
             set |= attributeChanges(before.record(hex), after.record(hex), woodsChanged);
@@ -147,8 +184,14 @@ std::string_view changeName(Change change) { return ChangeNames[static_cast<size
 MapComparison compareMaps(const MapLayers& before, const MapLayers& after)
 {
     MapComparison comparison;
+    const LayerSet layers = differingLayers(before, after);
+    if (layers == 0)
+        return comparison;
+    const std::vector<LayerSet> hexLayers = differingHexLayers(before, after, layers);
     for (hexgrid::HexIndex hex = 0; hex < hexgrid::HexCount; ++hex) {
-        const ChangeSet set = hexChanges(before, after, hex);
+        if (hexLayers[static_cast<size_t>(hex)] == 0)
+            continue;
+        const ChangeSet set = hexChanges(before, after, hex, hexLayers[static_cast<size_t>(hex)]);
         if (set == 0)
             continue;
         comparison.changes[static_cast<size_t>(hex)] = set;

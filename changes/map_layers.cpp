@@ -19,51 +19,50 @@ uint8_t absentByte(int32_t sectionType) { return mapfile::isImageLayer(sectionTy
 
 } // namespace
 
-MapLayers::MapLayers()
+std::span<const uint8_t> MapLayers::absentLayer(int32_t sectionType)
 {
-    for (size_t i = 0; i < PerHexSectionTypes.size(); ++i) {
-        const int32_t type = PerHexSectionTypes[i];
-        m_layers[i].assign(static_cast<size_t>(mapfile::layoutBytes(type)), absentByte(type));
-    }
+    // The largest layout, the attribute records', holds every other one.
+    static const std::vector<uint8_t> noImage(static_cast<size_t>(mapfile::layoutBytes(mapfile::SectionType::BaseLayer)), 255);
+    // Zero bytes from the program's own zeroed memory, which costs nothing
+    // until read.
+    static const uint8_t zero[mapfile::layoutBytes(mapfile::SectionType::AttributeRecords)] = {};
+    const auto size = static_cast<size_t>(mapfile::layoutBytes(sectionType));
+    const std::span<const uint8_t> bytes = absentByte(sectionType) == 255 ? std::span<const uint8_t>(noImage)
+                                                                          : std::span<const uint8_t>(zero);
+    assert(size <= bytes.size());
+    return bytes.first(size);
 }
 
-int MapLayers::slot(int32_t sectionType)
-{
-    const auto at = std::find(PerHexSectionTypes.begin(), PerHexSectionTypes.end(), sectionType);
-    assert(at != PerHexSectionTypes.end());
-    return static_cast<int>(at - PerHexSectionTypes.begin());
-}
+void MapLayers::clear() { m_present.fill(false); }
 
 void MapLayers::takeSection(int32_t sectionType, std::span<const uint8_t> payload)
 {
     if (std::find(PerHexSectionTypes.begin(), PerHexSectionTypes.end(), sectionType) == PerHexSectionTypes.end())
         return;
-    const int i = slot(sectionType);
+    const size_t i = slot(sectionType);
     if (m_present[i])
         return;
     m_present[i] = true;
     std::vector<uint8_t>& layer = m_layers[i];
-    std::copy_n(payload.begin(), std::min(payload.size(), layer.size()), layer.begin());
+    layer.resize(static_cast<size_t>(mapfile::layoutBytes(sectionType)));
+    const size_t kept = std::min(payload.size(), layer.size());
+    std::copy_n(payload.begin(), kept, layer.begin());
+    std::fill(layer.begin() + static_cast<std::ptrdiff_t>(kept), layer.end(), absentByte(sectionType));
 }
 
 mapfile::ImageCode MapLayers::imageCode(int32_t sectionType, hexgrid::HexIndex hex) const
 {
     assert(mapfile::isImageLayer(sectionType));
-    const std::vector<uint8_t>& layer = m_layers[slot(sectionType)];
-    return mapfile::ImageCode{layer[2 * hex], layer[2 * hex + 1]};
+    const std::span<const uint8_t> bytes = layer(sectionType);
+    return mapfile::ImageCode{bytes[2 * static_cast<size_t>(hex)], bytes[2 * static_cast<size_t>(hex) + 1]};
 }
 
 mapfile::AttributeRecord MapLayers::record(hexgrid::HexIndex hex) const
 {
     // AttributeRecord is a view for reading and writing; callers here only read.
-    const std::vector<uint8_t>& layer = m_layers[slot(mapfile::SectionType::AttributeRecords)];
-    return mapfile::AttributeRecord(const_cast<uint8_t*>(layer.data()) + mapfile::AttributeRecordBytes * hex);
-}
-
-std::span<const uint8_t> MapLayers::entry(int32_t sectionType, hexgrid::HexIndex hex) const
-{
-    const auto size = static_cast<size_t>(entryBytes(sectionType));
-    return std::span<const uint8_t>(m_layers[slot(sectionType)]).subspan(size * static_cast<size_t>(hex), size);
+    const std::span<const uint8_t> bytes = layer(mapfile::SectionType::AttributeRecords);
+    return mapfile::AttributeRecord(const_cast<uint8_t*>(bytes.data()) +
+                                    mapfile::AttributeRecordBytes * static_cast<size_t>(hex));
 }
 
 MapLayers ReadMapLayers(std::istream& in)

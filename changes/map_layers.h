@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cassert>
 #include <cstdint>
 #include <filesystem>
 #include <istream>
@@ -30,27 +31,52 @@ constexpr int entryBytes(int32_t sectionType)
 class MapLayers {
 public:
     // A map with none of its per-hex sections: every image layer NoImage,
-    // every record zero.
-    MapLayers();
+    // every record zero. Nothing is held until a section is taken.
+    MapLayers() = default;
 
     // Keeps the first section of each per-hex type. A payload shorter than
     // its layout is kept as far as it goes; the hexes beyond hold NoImage or
     // zero bytes, as if the section were missing there. Bytes beyond the
     // layout are ignored.
     void takeSection(int32_t sectionType, std::span<const uint8_t> payload);
+    // As a new MapLayers, keeping its memory.
+    void clear();
 
     bool hasSection(int32_t sectionType) const { return m_present[slot(sectionType)]; }
 
     mapfile::ImageCode imageCode(int32_t sectionType, hexgrid::HexIndex hex) const;
     // A view of the hex's record; the view must not be written through.
     mapfile::AttributeRecord record(hexgrid::HexIndex hex) const;
-    uint8_t hexCode(hexgrid::HexIndex hex) const { return m_layers[slot(mapfile::SectionType::HexCodes)][hex]; }
+    uint8_t hexCode(hexgrid::HexIndex hex) const { return layer(mapfile::SectionType::HexCodes)[static_cast<size_t>(hex)]; }
     // The hex's bytes in a per-hex section: entryBytes(sectionType) of them.
-    std::span<const uint8_t> entry(int32_t sectionType, hexgrid::HexIndex hex) const;
+    std::span<const uint8_t> entry(int32_t sectionType, hexgrid::HexIndex hex) const
+    {
+        const auto size = static_cast<size_t>(entryBytes(sectionType));
+        return layer(sectionType).subspan(size * static_cast<size_t>(hex), size);
+    }
+    // The whole section as kept: entryBytes(sectionType) bytes per hex; for a
+    // missing section, what a missing one holds.
+    std::span<const uint8_t> layer(int32_t sectionType) const
+    {
+        const size_t i = slot(sectionType);
+        return m_present[i] ? std::span<const uint8_t>(m_layers[i]) : absentLayer(sectionType);
+    }
 
 private:
-    static int slot(int32_t sectionType);
+    // Where the type stands in PerHexSectionTypes.
+    static constexpr size_t slot(int32_t sectionType)
+    {
+        for (size_t i = 0; i < PerHexSectionTypes.size(); ++i)
+            if (PerHexSectionTypes[i] == sectionType)
+                return i;
+        assert(!"not a per-hex section type");
+        return 0;
+    }
+    // A whole layer of what a missing section holds: NoImage in the image
+    // layers, zero bytes elsewhere; one for the program, never written.
+    static std::span<const uint8_t> absentLayer(int32_t sectionType);
 
+    // Sized and filled when a section is taken; kept for the next map.
     std::array<std::vector<uint8_t>, PerHexSectionTypes.size()> m_layers;
     std::array<bool, PerHexSectionTypes.size()> m_present{};
 };

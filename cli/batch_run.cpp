@@ -1,14 +1,19 @@
 #include "batch_run.h"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "cli.h"
@@ -216,6 +221,96 @@ std::optional<std::string> batchRefusal(const run::RunRequest& request, const st
     return std::nullopt;
 }
 
+// What one map of a batch prints: its line (or JSON object) on the output,
+// its notes and the reason it failed on the error stream.
+struct MapOutcome {
+    std::string line;
+    std::string errors;
+    std::string shownName;
+    bool done = false;
+};
+
+// The jobs of a batch when --jobs does not say: one per core.
+size_t defaultJobs() { return std::max(1u, std::thread::hardware_concurrency()); }
+
+// Which earlier maps each map of a batch must wait for when maps run at
+// once: those that write a file it reads (its input, its title file, or
+// where a link among them leads) or writes, and those that read a file it
+// writes. Files are told apart by their full names with every link in the
+// folders resolved, as the system finds them.
+struct BatchOrder {
+    std::vector<std::vector<size_t>> waitsFor;
+};
+
+class FileKeys {
+public:
+    // The name's key: its folder resolved (once per folder) and its own name.
+    std::string key(const std::filesystem::path& name)
+    {
+        const std::filesystem::path file = name.filename();
+        if (file.empty() || file == "." || file == "..")
+            return fullKey(name);
+        const std::string folder = platform::utf8FromPath(name.parent_path());
+        auto known = m_folders.find(folder);
+        if (known == m_folders.end())
+            known = m_folders.emplace(folder, fullKey(name.parent_path().empty() ? "." : name.parent_path())).first;
+        return known->second + "/" + keyText(platform::utf8FromPath(file));
+    }
+
+private:
+    static std::string keyText(const std::string& text) { return platform::FileSystemIgnoresCase ? lowered(text) : text; }
+    static std::string fullKey(const std::filesystem::path& name)
+    {
+        std::error_code error;
+        std::filesystem::path full = std::filesystem::weakly_canonical(std::filesystem::absolute(name, error), error);
+        if (error)
+            full = std::filesystem::absolute(name, error).lexically_normal();
+        return keyText(platform::utf8FromPath(full));
+    }
+
+    std::map<std::string, std::string> m_folders;
+};
+
+BatchOrder batchOrder(const std::vector<std::string>& inputs, const std::filesystem::path& folder)
+{
+    BatchOrder order;
+    order.waitsFor.resize(inputs.size());
+    FileKeys keys;
+    std::map<std::string, size_t> lastWriter;
+    std::map<std::string, std::vector<size_t>> readersSinceWrite;
+    for (size_t i = 0; i < inputs.size(); ++i) {
+        std::vector<std::string> reads;
+        const platform::MapName input(inputs[i]);
+        for (const std::string& name : {input.text(), input.titleText()})
+            for (const std::string& leadsTo : namesLeadingOn(name))
+                reads.push_back(keys.key(platform::pathFromUtf8(leadsTo)));
+        std::vector<std::string> writes;
+        const std::filesystem::path file = platform::pathFromUtf8(inputs[i]).filename();
+        if (!file.empty()) {
+            const platform::MapName output(platform::utf8FromPath(folder / file));
+            writes = {keys.key(output.path()), keys.key(output.titlePath())};
+        }
+        std::vector<size_t>& waits = order.waitsFor[i];
+        for (const std::string& key : reads)
+            if (const auto writer = lastWriter.find(key); writer != lastWriter.end())
+                waits.push_back(writer->second);
+        for (const std::string& key : writes) {
+            if (const auto writer = lastWriter.find(key); writer != lastWriter.end())
+                waits.push_back(writer->second);
+            if (const auto readers = readersSinceWrite.find(key); readers != readersSinceWrite.end())
+                waits.insert(waits.end(), readers->second.begin(), readers->second.end());
+        }
+        std::erase(waits, i);
+        for (const std::string& key : reads)
+            readersSinceWrite[key].push_back(i);
+        for (const std::string& key : writes) {
+            lastWriter[key] = i;
+            readersSinceWrite.erase(key);
+        }
+    }
+    return order;
+}
+
 } // namespace
 
 int runBatch(const RunArguments& args, const RunPlan& plan, std::ostream& out, std::ostream& err)
@@ -246,66 +341,145 @@ int runBatch(const RunArguments& args, const RunPlan& plan, std::ostream& out, s
     }
     ProgressBar bar(out, isTerminal(out), total);
     bar.draw(0);
-    run::RunCallbacks callbacks;
-    callbacks.confirmReplace = [&](const std::vector<std::string>&) { return args.force; };
-    // One workspace for the whole batch, as the window keeps one for all its
-    // runs; each map forgets what the maps before it left there (the climate
-    // of a map without a base layer), so that it comes out as it does alone.
-    auto workspace = std::make_unique<run::Workspace>();
-    BatchNames names;
+
+    const BatchOrder order = batchOrder(args.maps, folder);
     const int numberWidth = static_cast<int>(std::to_string(total).size());
-    std::vector<std::string> failedNames;
-    for (size_t i = 0; i < total; ++i) {
+    BatchNames names;
+    std::mutex namesMutex;
+    // One map: its run in the job's workspace, then its line and its notes
+    // as they will be printed.
+    const auto runMap = [&](size_t i, run::Workspace& workspace, RunLayers& layers) {
+        MapOutcome outcome;
         const std::string& input = args.maps[i];
         const std::filesystem::path name = platform::pathFromUtf8(input).filename();
         const PreparedRun prepared =
             prepareRun(args, plan, input, platform::utf8FromPath(folder / name), hexgrid::batchSeed(plan.seed, i));
         const run::RunRequest& request = prepared.request;
         run::RunResult result;
-        if (const auto refusal = batchRefusal(request, name, names)) {
+        std::optional<std::string> refusal;
+        {
+            const std::lock_guard lock(namesMutex);
+            refusal = batchRefusal(request, name, names);
+        }
+        if (refusal) {
             result.status = run::RunStatus::Refused;
             result.message = *refusal;
         } else {
-            workspace->forgetEarlierMaps();
-            result = run::ProcessRun(*workspace, request, callbacks);
+            run::RunCallbacks callbacks;
+            callbacks.confirmReplace = [&](const std::vector<std::string>&) { return args.force; };
+            callbacks.sections = &layers;
+            // Each map forgets what the maps before it left in the workspace
+            // (the climate of a map without a base layer), so that it comes
+            // out as it does alone.
+            workspace.forgetEarlierMaps();
+            layers.clear();
+            result = run::ProcessRun(workspace, request, callbacks);
             // A map whose names were refused writes nothing, and takes no
             // name from the maps after it.
             if (result.status != run::RunStatus::Refused) {
+                const std::lock_guard lock(namesMutex);
                 names.claim(request.outputName.text(), {i + 1, true});
                 names.claim(request.outputName.titleText(), {i + 1, false});
             }
         }
         std::vector<std::string> notes = allNotes(prepared.notes, result);
         // A name without a file name ("maps/") shows as given.
-        const std::string shownName = name.empty() ? input : platform::utf8FromPath(name);
-        const bool done = result.status == run::RunStatus::Done;
+        outcome.shownName = name.empty() ? input : platform::utf8FromPath(name);
+        outcome.done = result.status == run::RunStatus::Done;
         std::optional<changes::ChangeSummary> summary;
-        if (done)
-            summary = summarizeRun(request, notes);
-        bar.clear();
+        if (outcome.done)
+            summary = summarizeRun(request, layers);
+        std::ostringstream line;
         if (args.json) {
             run::RunResult reported = result;
-            reported.message = done ? "" : failureMessage(request, result);
-            printJson(out, plan.kind, request, reported, notes, nullptr, summary ? &*summary : nullptr);
+            reported.message = outcome.done ? "" : failureMessage(request, result);
+            printJson(line, plan.kind, request, reported, notes, nullptr, summary ? &*summary : nullptr);
         } else {
             // The file's name: the folder it came from is the designer's
             // own, and the output's is named above.
             char number[32];
             std::snprintf(number, sizeof number, "[%*zu/%zu] ", numberWidth, i + 1, total);
-            out << batchLine(std::string(number) + (done ? "done    " : "failed  "), shownName,
-                             "  seed " + std::to_string(*request.seed),
-                             done ? (summary ? summary->shortForm() : "not compared") : "", width)
-                << "\n";
+            line << batchLine(std::string(number) + (outcome.done ? "done    " : "failed  "), outcome.shownName,
+                              "  seed " + std::to_string(*request.seed),
+                              outcome.done ? (summary ? summary->shortForm() : "not compared") : "", width)
+                 << "\n";
         }
+        outcome.line = line.str();
         for (const std::string& note : notes)
-            err << "note: " << input << ": " << note << "\n";
+            outcome.errors += "note: " + input + ": " + note + "\n";
         // Why a map failed, once and in full, with its name as given; its
-        // line above says only that it did, and fits the width.
-        if (!done) {
-            failedNames.push_back(shownName);
-            err << "run: " << input << ": " << failureMessage(request, result) << "\n";
-        }
+        // line says only that it did, and fits the width.
+        if (!outcome.done)
+            outcome.errors += "run: " + input + ": " + failureMessage(request, result) + "\n";
+        return outcome;
+    };
+
+    std::vector<std::string> failedNames;
+    const auto print = [&](const MapOutcome& outcome, size_t i) {
+        bar.clear();
+        out << outcome.line;
+        err << outcome.errors;
+        if (!outcome.done)
+            failedNames.push_back(outcome.shownName);
         bar.draw(i + 1);
+    };
+
+    const size_t jobs = std::min(args.jobs > 0 ? static_cast<size_t>(args.jobs) : defaultJobs(), total);
+    if (jobs <= 1) {
+        // One job: the maps one after the other, each printed as it ends.
+        auto workspace = std::make_unique<run::Workspace>();
+        auto layers = std::make_unique<RunLayers>(plan.kind, RunLayers::Keep::ForSummary);
+        for (size_t i = 0; i < total; ++i)
+            print(runMap(i, *workspace, *layers), i);
+    } else {
+        // Several: each job takes the next map not yet taken, in input order,
+        // in a workspace of its own; a map that reads or writes a file that
+        // an earlier map writes (or reads what it writes) waits for that map
+        // first, so every file is as it would be one map at a time. The lines
+        // are printed in input order as the maps end.
+        std::vector<std::optional<MapOutcome>> outcomes(total);
+        std::mutex mutex;
+        std::condition_variable ended;
+        std::atomic<size_t> next{0};
+        const auto job = [&] {
+            auto workspace = std::make_unique<run::Workspace>();
+            auto layers = std::make_unique<RunLayers>(plan.kind, RunLayers::Keep::ForSummary);
+            for (size_t i = next++; i < total; i = next++) {
+                {
+                    std::unique_lock lock(mutex);
+                    ended.wait(lock, [&] {
+                        return std::all_of(order.waitsFor[i].begin(), order.waitsFor[i].end(),
+                                           [&](size_t earlier) { return outcomes[earlier].has_value(); });
+                    });
+                }
+                MapOutcome outcome;
+                try {
+                    outcome = runMap(i, *workspace, *layers);
+                } catch (const std::exception& e) {
+                    outcome.shownName = args.maps[i];
+                    outcome.line = "[" + std::to_string(i + 1) + "/" + std::to_string(total) + "] failed  " +
+                                   args.maps[i] + "\n";
+                    outcome.errors = "run: " + args.maps[i] + ": " + e.what() + "\n";
+                }
+                {
+                    const std::lock_guard lock(mutex);
+                    outcomes[i] = std::move(outcome);
+                }
+                ended.notify_all();
+            }
+        };
+        std::vector<std::thread> threads;
+        for (size_t j = 0; j < jobs; ++j)
+            threads.emplace_back(job);
+        for (size_t i = 0; i < total; ++i) {
+            std::unique_lock lock(mutex);
+            ended.wait(lock, [&] { return outcomes[i].has_value(); });
+            const MapOutcome outcome = std::move(*outcomes[i]);
+            lock.unlock();
+            print(outcome, i);
+        }
+        for (std::thread& thread : threads)
+            thread.join();
     }
     bar.clear();
     if (!args.json)

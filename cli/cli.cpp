@@ -67,11 +67,6 @@ std::string lowered(std::string_view text)
 
 bool isPngName(const std::string& name) { return name.size() >= 4 && lowered(name.substr(name.size() - 4)) == ".png"; }
 
-namespace {
-
-// The name and, where it is a symbolic link, every name the link leads to:
-// a link to a file not there yet (the title file a run is about to write)
-// shows as no file at all.
 std::vector<std::string> namesLeadingOn(const std::string& name)
 {
     std::vector<std::string> names{name};
@@ -87,8 +82,6 @@ std::vector<std::string> namesLeadingOn(const std::string& name)
     }
     return names;
 }
-
-} // namespace
 
 std::optional<std::string> pictureRefusal(const std::string& picture, const std::vector<NamedFile>& files, bool force)
 {

@@ -64,6 +64,11 @@ struct NamedFile {
     std::string name;
 };
 
+// The name and, where it is a symbolic link, every name the link leads to:
+// a link to a file not there yet (the title file a run is about to write)
+// shows as no file at all.
+std::vector<std::string> namesLeadingOn(const std::string& name);
+
 // Why a picture may not be written to `picture`, or nullopt: it is one of
 // `files` (by file identity: links, and letter case where the file system
 // ignores it), or a folder, or it exists and `force` is not given.

@@ -5,13 +5,16 @@
 // the command reads, nor over an existing picture without --force.
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "cli.h"
 #include "command.h"
 #include "mapfile/title_file.h"
 #include "platform/paths.h"
-#include "render/picture.h"
+#include "changes/map_comparison.h"
+#include "changes/map_layers.h"
+#include "render/picture_code.h"
 
 namespace rutmire::cli {
 
@@ -48,16 +51,22 @@ int renderPicture(const RenderArguments& args, std::ostream& out, std::ostream& 
     render::PictureOptions options;
     options.scale = args.scale;
     try {
+        std::string why;
+        const render::PictureCode* code = render::loadPictureCode(why);
+        if (!code)
+            throw std::runtime_error("pictures cannot be drawn: " + why);
         if (comparing) {
             options.title = fileName(args.compare) + " -> " + fileName(args.map);
+            const changes::MapLayers after = changes::ReadMapLayers(platform::pathFromUtf8(args.map));
             const render::MapComparison comparison =
-                render::SaveComparisonPicture(platform::pathFromUtf8(args.compare), platform::pathFromUtf8(args.map),
-                                              platform::pathFromUtf8(args.picture), options);
+                changes::compareMaps(changes::ReadMapLayers(platform::pathFromUtf8(args.compare)), after);
+            render::saveComparisonPicture(*code, after, comparison, options, platform::pathFromUtf8(args.picture));
             out << args.picture << ": changes from " << args.compare << " to " << args.map << "\n"
                 << render::describeComparison(comparison);
         } else {
             options.title = fileName(args.map);
-            render::SaveMapPicture(platform::pathFromUtf8(args.map), platform::pathFromUtf8(args.picture), options);
+            render::saveMapPicture(*code, changes::ReadMapLayers(platform::pathFromUtf8(args.map)), options,
+                                   platform::pathFromUtf8(args.picture));
             out << args.picture << ": " << args.map << "\n";
         }
     } catch (const std::exception& e) {

@@ -26,6 +26,7 @@ struct RunArguments {
     bool force = false;
     bool json = false;
     bool sections = false; // the table of sections written, besides the summary
+    int jobs = 0;          // maps of a batch run at once; 0 for one per core
     TaskOptionFlags taskOptions;
 
     CLI::Option* taskOption = nullptr;

@@ -163,6 +163,10 @@ Command addRunCommand(CLI::App& app)
         run->add_option("--seed", args->seed,
                         "Seed of the random source (default: from the clock); a batch draws each map's seed from it")
             ->transform(decimalIn(0, std::numeric_limits<uint64_t>::max()));
+    run->add_option("--jobs", args->jobs,
+                    "A batch: how many maps run at once (default: one per core); the maps, seeds and lines are "
+                    "those of one at a time")
+        ->transform(decimalIn(1, 1024));
     run->add_flag("--force", args->force, "Replace an existing output, its title file and the picture");
     run->add_flag("--json", args->json, "Print the summary as one JSON object (a batch: one line per map)");
     run->add_flag("--sections", args->sections, "Print the table of the sections written, besides the summary");

@@ -1,10 +1,12 @@
 #include "run_report.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 
 #include "command.h"
 #include "run/task_options.h"
+#include "tasks/task_sections.h"
 
 namespace rutmire::cli {
 
@@ -61,28 +63,41 @@ std::string failureMessage(const run::RunRequest& request, const run::RunResult&
     return (names.empty() ? request.outputName.text() : names[0]) + " already exists; use --force to replace it";
 }
 
-std::optional<ComparedRun> compareRun(const run::RunRequest& request, std::vector<std::string>& notes,
-                                      std::string* why)
+bool RunLayers::watches(int32_t sectionType) const
 {
-    try {
-        ComparedRun compared{changes::ReadMapLayers(request.outputName.path()), {}, {}};
-        compared.comparison = changes::compareMaps(changes::ReadMapLayers(request.inputName.path()), compared.after);
-        compared.summary = changes::summarize(compared.comparison, run::chanceOfRun(request.task, request.options));
-        return compared;
-    } catch (const std::exception& e) {
-        notes.push_back(std::string("the maps were not compared: ") + e.what());
-        if (why)
-            *why = e.what();
-        return std::nullopt;
-    }
+    const bool perHex = std::find(changes::PerHexSectionTypes.begin(), changes::PerHexSectionTypes.end(),
+                                  sectionType) != changes::PerHexSectionTypes.end();
+    if (!perHex)
+        return false;
+    return m_keep == Keep::ForPicture || tasks::taskRewritesSection(m_task, sectionType) ||
+           sectionType == mapfile::SectionType::TreeLayer || sectionType == mapfile::SectionType::AttributeRecords;
 }
 
-std::optional<changes::ChangeSummary> summarizeRun(const run::RunRequest& request, std::vector<std::string>& notes)
+void RunLayers::read(int32_t sectionType, std::span<const uint8_t> payload) { before.takeSection(sectionType, payload); }
+
+void RunLayers::written(int32_t sectionType, std::span<const uint8_t> payload)
 {
-    std::optional<ComparedRun> compared = compareRun(request, notes);
-    if (!compared)
-        return std::nullopt;
-    return std::move(compared->summary);
+    after.takeSection(sectionType, payload);
+}
+
+void RunLayers::clear()
+{
+    before.clear();
+    after.clear();
+}
+
+ComparedRun compareRun(const run::RunRequest& request, RunLayers&& layers)
+{
+    changes::MapComparison comparison = changes::compareMaps(layers.before, layers.after);
+    ComparedRun compared{std::move(layers.after), std::move(comparison), {}};
+    compared.summary = changes::summarize(compared.comparison, run::chanceOfRun(request.task, request.options));
+    return compared;
+}
+
+changes::ChangeSummary summarizeRun(const run::RunRequest& request, const RunLayers& layers)
+{
+    return changes::summarize(changes::compareMaps(layers.before, layers.after),
+                              run::chanceOfRun(request.task, request.options));
 }
 
 void printJson(std::ostream& out, tasks::TaskKind kind, const run::RunRequest& request, const run::RunResult& result,

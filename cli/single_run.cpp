@@ -10,7 +10,7 @@
 #include "mapfile/title_file.h"
 #include "platform/paths.h"
 #ifdef RUTMIRE_HAVE_RENDER
-#include "render/picture.h"
+#include "render/picture_code.h"
 #endif
 
 namespace rutmire::cli {
@@ -19,7 +19,7 @@ namespace {
 
 // Draws what the run changed, from the comparison the summary was made of.
 PictureReport drawRunPicture(const RunArguments& args, const RunPlan& plan, const run::RunRequest& request,
-                             const std::optional<ComparedRun>& compared, const std::string& whyNotCompared)
+                             const ComparedRun& compared)
 {
     PictureReport picture;
     picture.file = args.picture;
@@ -30,11 +30,12 @@ PictureReport drawRunPicture(const RunArguments& args, const RunPlan& plan, cons
                     platform::utf8FromPath(request.inputName.path().filename()) + " -> " +
                     platform::utf8FromPath(request.outputName.path().filename());
     try {
-        if (!compared)
-            throw std::runtime_error(whyNotCompared);
-        const render::MapComparison& comparison = compared->comparison;
-        render::savePng(render::drawComparison(compared->after, comparison, options),
-                        platform::pathFromUtf8(args.picture));
+        std::string why;
+        const render::PictureCode* code = render::loadPictureCode(why);
+        if (!code)
+            throw std::runtime_error("pictures cannot be drawn: " + why);
+        const render::MapComparison& comparison = compared.comparison;
+        render::saveComparisonPicture(*code, compared.after, comparison, options, platform::pathFromUtf8(args.picture));
         picture.written = true;
         picture.changedHexes = comparison.changedHexes;
         for (int k = 0; k < render::ChangeKinds; ++k)
@@ -48,7 +49,6 @@ PictureReport drawRunPicture(const RunArguments& args, const RunPlan& plan, cons
     (void)plan;
     (void)request;
     (void)compared;
-    (void)whyNotCompared;
     picture.error = "this build draws no pictures";
 #endif
     return picture;
@@ -99,19 +99,21 @@ int runOneMap(const RunArguments& args, const RunPlan& plan, std::ostream& out, 
     }
     run::RunCallbacks callbacks;
     callbacks.confirmReplace = [&](const std::vector<std::string>&) { return args.force; };
-    auto workspace = std::make_unique<run::Workspace>();
+    auto workspace = std::make_unique<run::Workspace>();    // Both maps as the run reads and writes them, for the summary and the
+    // picture alike.
+    auto layers =
+        std::make_unique<RunLayers>(plan.kind, drawing ? RunLayers::Keep::ForPicture : RunLayers::Keep::ForSummary);
+    callbacks.sections = layers.get();
     const run::RunResult result = run::ProcessRun(*workspace, request, callbacks);
     std::vector<std::string> notes = allNotes(prepared.notes, result);
-    // One reading and comparison of both maps serves the summary and the picture.
     std::optional<ComparedRun> compared;
-    std::string whyNotCompared;
     if (result.status == run::RunStatus::Done)
-        compared = compareRun(request, notes, &whyNotCompared);
+        compared = compareRun(request, std::move(*layers));
     const changes::ChangeSummary* summary = compared ? &compared->summary : nullptr;
 
     std::optional<PictureReport> picture;
     if (drawing && result.status == run::RunStatus::Done)
-        picture = drawRunPicture(args, plan, request, compared, whyNotCompared);
+        picture = drawRunPicture(args, plan, request, *compared);
     if (args.json) {
         run::RunResult reported = result;
         reported.message = result.status == run::RunStatus::Done ? "" : failureMessage(request, result);

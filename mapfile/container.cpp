@@ -86,13 +86,22 @@ bool MoreSections(const MapReader& in)
     return in.position() < in.size() - EndSlack;
 }
 
-void ReadSectionPayload(MapReader& in, const SectionHeader& header, SectionBuffers& buffers)
+namespace {
+
+void checkStoredLength(const MapReader& in, int32_t stored)
 {
-    const int32_t stored = header.storedLength;
     if (stored < 0)
         in.fail("stored length " + std::to_string(stored) + " is negative");
     if (stored > BufferSize)
         in.fail("stored length " + std::to_string(stored) + " is more than " + std::to_string(BufferSize));
+}
+
+} // namespace
+
+void ReadSectionPayload(MapReader& in, const SectionHeader& header, SectionBuffers& buffers)
+{
+    const int32_t stored = header.storedLength;
+    checkStoredLength(in, stored);
 
     if (!header.isPacked()) {
         in.readPayloadBytes(buffers.payload(), stored);
@@ -104,8 +113,14 @@ void ReadSectionPayload(MapReader& in, const SectionHeader& header, SectionBuffe
     buffers.payloadLength = UnpackRuns(in, stored, buffers);
 }
 
-int32_t UnpackRuns(const uint8_t* packed, int32_t storedLength, uint8_t* out, int32_t capacity,
-                   std::string* fault)
+namespace {
+
+// The groups of a packed payload, walked once. With Writing, each group's
+// bytes are put into `out`; without, only the lengths are followed, which is
+// how a section that no one looks into is checked. Both find the same faults
+// at the same bytes, so a damaged file gives the same error either way.
+template <bool Writing>
+int32_t walkRuns(const uint8_t* packed, int32_t storedLength, uint8_t* out, int32_t capacity, std::string* fault)
 {
     auto damaged = [&](std::string what) {
         if (fault)
@@ -137,10 +152,12 @@ int32_t UnpackRuns(const uint8_t* packed, int32_t storedLength, uint8_t* out, in
                                std::to_string(storedLength));
             if (n > capacity - w)
                 return damaged("unpacked length is more than " + std::to_string(capacity));
-            if (n <= ShortGroup && storedLength - r - n >= LookAhead && capacity - w >= ShortGroup)
-                std::memcpy(out + w, packed + r, ShortGroup);
-            else
-                std::memcpy(out + w, packed + r, static_cast<size_t>(n));
+            if constexpr (Writing) {
+                if (n <= ShortGroup && storedLength - r - n >= LookAhead && capacity - w >= ShortGroup)
+                    std::memcpy(out + w, packed + r, ShortGroup);
+                else
+                    std::memcpy(out + w, packed + r, static_cast<size_t>(n));
+            }
             r += n;
             w += n;
         } else {
@@ -150,15 +167,46 @@ int32_t UnpackRuns(const uint8_t* packed, int32_t storedLength, uint8_t* out, in
                                std::to_string(storedLength));
             if (n > capacity - w)
                 return damaged("unpacked length is more than " + std::to_string(capacity));
-            if (n <= ShortGroup && storedLength - r - 1 >= LookAhead && capacity - w >= ShortGroup)
-                std::memset(out + w, packed[r], ShortGroup);
-            else
-                std::memset(out + w, packed[r], static_cast<size_t>(n));
+            if constexpr (Writing) {
+                if (n <= ShortGroup && storedLength - r - 1 >= LookAhead && capacity - w >= ShortGroup)
+                    std::memset(out + w, packed[r], ShortGroup);
+                else
+                    std::memset(out + w, packed[r], static_cast<size_t>(n));
+            }
             r += 1;
             w += n;
         }
     }
     return w;
+}
+
+} // namespace
+
+int32_t UnpackRuns(const uint8_t* packed, int32_t storedLength, uint8_t* out, int32_t capacity,
+                   std::string* fault)
+{
+    return walkRuns<true>(packed, storedLength, out, capacity, fault);
+}
+
+int32_t UnpackedLength(const uint8_t* packed, int32_t storedLength, int32_t capacity, std::string* fault)
+{
+    return walkRuns<false>(packed, storedLength, nullptr, capacity, fault);
+}
+
+void ReadSectionStored(MapReader& in, const SectionHeader& header, SectionBuffers& buffers)
+{
+    const int32_t stored = header.storedLength;
+    checkStoredLength(in, stored);
+    in.readPayloadBytes(buffers.raw(), stored);
+    if (!header.isPacked()) {
+        buffers.payloadLength = stored;
+        return;
+    }
+    std::string fault;
+    const int32_t length = UnpackedLength(buffers.raw(), stored, BufferSize, &fault);
+    if (length < 0)
+        in.fail(fault);
+    buffers.payloadLength = length;
 }
 
 int32_t UnpackRuns(const MapReader& in, int32_t storedLength, SectionBuffers& buffers)

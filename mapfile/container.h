@@ -112,6 +112,13 @@ bool MoreSections(const MapReader& in);
 // stored length, a file that ends inside the payload, or damaged packing.
 void ReadSectionPayload(MapReader& in, const SectionHeader& header, SectionBuffers& buffers);
 
+// As ReadSectionPayload for a section no one looks into: the stored bytes
+// are read into buffers.raw() and their packing is checked, with the same
+// errors as ReadSectionPayload gives, but nothing is unpacked, so
+// buffers.payload() holds nothing of this section. payloadLength is the
+// length it unpacks to.
+void ReadSectionStored(MapReader& in, const SectionHeader& header, SectionBuffers& buffers);
+
 // Decodes `storedLength` packed bytes of buffers.raw() into buffers.payload()
 // and returns the number of bytes produced. Throws MapFileError (through
 // `in`, for the section's name) when a group would read past the stored bytes
@@ -123,6 +130,10 @@ int32_t UnpackRuns(const MapReader& in, int32_t storedLength, SectionBuffers& bu
 // `packed` nor writes past `capacity` bytes of `out`.
 int32_t UnpackRuns(const uint8_t* packed, int32_t storedLength, uint8_t* out, int32_t capacity,
                    std::string* fault);
+
+// The number of bytes `storedLength` packed bytes unpack to, or -1 with
+// `fault` filled as UnpackRuns would for damaged packing; nothing is written.
+int32_t UnpackedLength(const uint8_t* packed, int32_t storedLength, int32_t capacity, std::string* fault);
 
 // Writes one section: unchanged, its header and raw bytes exactly as read;
 // changed, the section type, the payload length, packing word 0 and the

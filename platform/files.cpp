@@ -175,9 +175,11 @@ constexpr int SlotCount = 64;
 constexpr size_t SlotNameLength = 4096;
 struct TemporarySlot {
     std::atomic<int> state{0};
-    fs::path::value_type name[SlotNameLength];
+    fs::path::value_type name[SlotNameLength]{};
 };
-TemporarySlot g_temporaries[SlotCount];
+// Zeroed before the program starts, not by code at start-up, which would
+// touch all of the 64 slots' pages in every run.
+constinit TemporarySlot g_temporaries[SlotCount];
 static_assert(std::atomic<int>::is_always_lock_free);
 
 int registerTemporary(const fs::path& path)

@@ -94,9 +94,13 @@ void surveyPass(Workspace& ws, tasks::TaskContext& context, const RunRequest& re
     while (mapfile::MoreSections(reader)) {
         notify(callbacks);
         const mapfile::SectionHeader header = reader.readSectionHeader();
-        mapfile::ReadSectionPayload(reader, header, ws.buffers);
-        if (!tasks::taskSurveysSection(request.task, header.sectionType))
+        // A section the task does not survey is only checked, not unpacked:
+        // a damaged one fails the run as it would in the rewrite pass.
+        if (!tasks::taskSurveysSection(request.task, header.sectionType)) {
+            mapfile::ReadSectionStored(reader, header, ws.buffers);
             continue;
+        }
+        mapfile::ReadSectionPayload(reader, header, ws.buffers);
         const tasks::Payload payload{ws.buffers.payload(), ws.buffers.payloadLength};
         if (!task.survey(context, header.sectionType, payload))
             shortSections.add(reader.sectionNumber(), header.sectionType, payload.length);
@@ -127,9 +131,22 @@ void rewritePass(Workspace& ws, tasks::TaskContext& context, const RunRequest& r
             notify(callbacks);
             bool changed = false;
             const mapfile::SectionHeader header = reader.readSectionHeader();
-            mapfile::ReadSectionPayload(reader, header, ws.buffers);
+            const bool rewrites = tasks::taskRewritesSection(request.task, header.sectionType);
+            SectionWatcher* const watcher =
+                callbacks.sections && callbacks.sections->watches(header.sectionType) ? callbacks.sections : nullptr;
+            // A section that neither the task nor a watcher looks into is
+            // copied as stored, its packing checked but not unpacked.
+            if (!rewrites && !watcher)
+                mapfile::ReadSectionStored(reader, header, ws.buffers);
+            else
+                mapfile::ReadSectionPayload(reader, header, ws.buffers);
+            const auto payloadBytes = [&] {
+                return std::span<const uint8_t>(ws.buffers.payload(), static_cast<size_t>(ws.buffers.payloadLength));
+            };
+            if (watcher)
+                watcher->read(header.sectionType, payloadBytes());
             SectionReport report{reader.sectionNumber(), header.sectionType, header.storedLength, false, false};
-            if (tasks::taskRewritesSection(request.task, header.sectionType)) {
+            if (rewrites) {
                 tasks::Payload payload{ws.buffers.payload(), ws.buffers.payloadLength};
                 const tasks::SectionOutcome outcome = task.rewrite(context, header.sectionType, payload);
                 changed = outcome == tasks::SectionOutcome::Changed;
@@ -139,6 +156,8 @@ void rewritePass(Workspace& ws, tasks::TaskContext& context, const RunRequest& r
             mapfile::WriteSection(out, header, changed, ws.buffers);
             if (!out)
                 throw writeFailure();
+            if (watcher)
+                watcher->written(header.sectionType, payloadBytes());
             ++result.sectionCount;
             result.changedSectionCount += changed ? 1 : 0;
             if (result.sections.size() < MaxSectionReports)
@@ -180,9 +199,25 @@ bool namesSameFile(const std::string& a, const std::string& b)
 
 bool namesSameFile(const fs::path& pa, const fs::path& pb)
 {
-    std::error_code ec;
-    if (fs::exists(pa, ec) && fs::exists(pb, ec) && fs::equivalent(pa, pb, ec))
-        return true;
+    // One look at each name answers most cases: two files that exist are one
+    // when they are the same file (links and differently written names
+    // included), and an existing file is never a name where nothing is.
+    // Only where neither exists do the names decide, letter by letter.
+    std::error_code ea;
+    std::error_code eb;
+    const fs::file_status a = fs::status(pa, ea);
+    const fs::file_status b = fs::status(pb, eb);
+    const bool aThere = !ea && fs::exists(a);
+    const bool bThere = !eb && fs::exists(b);
+    if (aThere && bThere) {
+        std::error_code ec;
+        if (fs::equivalent(pa, pb, ec))
+            return true;
+        if (!ec)
+            return false;
+    } else if ((aThere && b.type() == fs::file_type::not_found) || (bThere && a.type() == fs::file_type::not_found)) {
+        return false;
+    }
     auto normal = [](const fs::path& p) {
         std::error_code e;
         fs::path full = fs::weakly_canonical(fs::absolute(p, e), e);

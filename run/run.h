@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,22 @@ struct RunRequest {
     std::optional<uint64_t> seed;
 };
 
+// Looks at the sections of the rewrite pass, unpacked, as they are read and
+// as they are written: what a caller needs to tell what the run changed
+// without reading both maps again.
+class SectionWatcher {
+public:
+    virtual ~SectionWatcher() = default;
+    // Whether sections of this type are shown; these are unpacked even where
+    // the task does not look into them.
+    virtual bool watches(int32_t sectionType) const = 0;
+    // The section's payload as read, before the task may change it.
+    virtual void read(int32_t sectionType, std::span<const uint8_t> payload) = 0;
+    // The same section's payload as written: the bytes above again where the
+    // task left the section as stored.
+    virtual void written(int32_t sectionType, std::span<const uint8_t> payload) = 0;
+};
+
 struct RunCallbacks {
     // Called once per section of each pass and during the mask build.
     std::function<void()> processMessages;
@@ -35,6 +52,8 @@ struct RunCallbacks {
     // those that do (the map first); true replaces them. Without a callback
     // nothing is replaced.
     std::function<bool(const std::vector<std::string>& existingNames)> confirmReplace;
+    // Shown the sections of the rewrite pass it watches; none without it.
+    SectionWatcher* sections = nullptr;
 };
 
 enum class RunStatus {

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -333,6 +334,65 @@ TEST_F(Batch, TwoMapsNeverWriteOneFile)
     // The first map's title file is the one written.
     EXPECT_TRUE(std::filesystem::exists(folder / "out" / "a.dat"));
     EXPECT_EQ(bytesOf(folder / "one" / "a.dat"), bytesOf(sample)) << "no input is ever written";
+}
+
+// Maps that run at once give what one at a time gives: every file's bytes,
+// the seeds and the lines in input order, in text and as JSON. Among the
+// maps: a damaged one, two that share a name or a title file, and (where
+// links can be made) one that reads an earlier map's output through a link
+// and one that reads a file a later map replaces.
+TEST_F(Batch, ManyJobsGiveTheBytesSeedsAndLinesOfOneAtATime)
+{
+    std::vector<std::string> inputs = makeInputs(30, 7);
+    for (const char* folderName : {"one", "two", "links"})
+        std::filesystem::create_directories(folder / folderName);
+    for (const char* name : {"one/a.dat", "two/a.dat", "two/a.v2"})
+        std::filesystem::copy_file(testing::sampleMap(), folder / name);
+    inputs.insert(inputs.begin() + 3, file("one/a.dat"));
+    inputs.insert(inputs.begin() + 9, file("two/a.dat"));
+    inputs.push_back(file("two/a.v2"));
+    const bool links = !platform::WindowsNames;
+    if (links) {
+        // Read before map020 replaces it, and after map002 has written it.
+        std::filesystem::create_symlink(folder / "out" / "map020.dat", folder / "links" / "early.dat");
+        std::filesystem::create_symlink(folder / "out" / "map002.dat", folder / "links" / "late.dat");
+        inputs.insert(inputs.begin() + 1, file("links/early.dat"));
+        inputs.push_back(file("links/late.dat"));
+    }
+
+    struct Outcome {
+        int code;
+        std::string out;
+        std::string err;
+        std::map<std::string, std::vector<uint8_t>> files;
+    };
+    const auto runWith = [&](const std::string& jobs, bool json) {
+        std::filesystem::remove_all(folder / "out");
+        std::filesystem::create_directories(folder / "out");
+        std::filesystem::copy_file(testing::sampleMap(), folder / "out" / "map020.dat");
+        std::vector<std::string> more{"--seed", "99", "--force", "--jobs", jobs};
+        if (json)
+            more.push_back("--json");
+        Outcome outcome{batch("sylvanwright", "out", inputs, more), out.str(), err.str(), {}};
+        for (const auto& entry : std::filesystem::directory_iterator(folder / "out"))
+            outcome.files[entry.path().filename().string()] = bytesOf(entry.path());
+        return outcome;
+    };
+    for (const bool json : {false, true}) {
+        SCOPED_TRACE(json ? "json" : "text");
+        const Outcome alone = runWith("1", json);
+        EXPECT_EQ(alone.code, ExitFailed);
+        ASSERT_GE(alone.files.size(), 60u);
+        EXPECT_NE(alone.err.find("of the batch has the same name"), std::string::npos) << alone.err;
+        for (const std::string jobs : {"2", "8"}) {
+            SCOPED_TRACE(jobs + " jobs");
+            const Outcome together = runWith(jobs, json);
+            EXPECT_EQ(together.code, alone.code);
+            EXPECT_EQ(together.out, alone.out);
+            EXPECT_EQ(together.err, alone.err);
+            EXPECT_TRUE(together.files == alone.files) << "the files differ";
+        }
+    }
 }
 
 // Every line within 80 columns where the output is no terminal, however

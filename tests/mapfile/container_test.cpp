@@ -491,6 +491,64 @@ TEST(DamagedFileTest, EachFaultRaisesOneErrorNamingSectionOffsetAndFault)
     }
 }
 
+// Every section of `file` read as a pass reads those it does not look into,
+// each written back as stored; the error's message, or "" when none.
+std::string readingStoredOnly(const Bytes& file, Bytes* out = nullptr, std::vector<int32_t>* lengths = nullptr)
+{
+    std::istringstream in(asString(file), std::ios::binary);
+    std::ostringstream written(std::ios::binary);
+    SectionBuffers buffers;
+    try {
+        MapReader reader(in);
+        reader.readFileHeader(buffers.raw());
+        written.write(reinterpret_cast<const char*>(buffers.raw()), FileHeaderSize);
+        while (MoreSections(reader)) {
+            const SectionHeader header = reader.readSectionHeader();
+            ReadSectionStored(reader, header, buffers);
+            if (lengths)
+                lengths->push_back(buffers.payloadLength);
+            WriteSection(written, header, false, buffers);
+        }
+    } catch (const MapFileError& e) {
+        return e.what();
+    }
+    if (out)
+        *out = asBytes(written.str());
+    return "";
+}
+
+TEST(DamagedFileTest, ASectionCheckedWithoutUnpackingFailsWithTheSameError)
+{
+    for (const DamagedCase& c : damagedCases()) {
+        SCOPED_TRACE(c.name);
+        std::string unpacking;
+        try {
+            rewrite(c.file);
+        } catch (const MapFileError& e) {
+            unpacking = e.what();
+        }
+        ASSERT_FALSE(unpacking.empty());
+        EXPECT_EQ(readingStoredOnly(c.file), unpacking);
+    }
+}
+
+TEST(WriteSectionTest, ASectionCopiedWithoutUnpackingIsCopiedAsStoredWithItsUnpackedLength)
+{
+    MapBytes map;
+    for (const UnpackCase& c : unpackCases())
+        map.section(7, 1, c.packed);
+    map.section(8, 2, {0x83, 0x03}).section(29, 0, {});
+    Bytes out;
+    std::vector<int32_t> lengths;
+    ASSERT_EQ(readingStoredOnly(map.bytes(), &out, &lengths), "");
+    EXPECT_EQ(out, rewrite(map.bytes()));
+    std::vector<int32_t> expected;
+    for (const UnpackCase& c : unpackCases())
+        expected.push_back(static_cast<int32_t>(c.unpacked.size()));
+    expected.insert(expected.end(), {2, 0});
+    EXPECT_EQ(lengths, expected);
+}
+
 TEST(DamagedFileTest, MessageNamesSectionOffsetAndFaultInFull)
 {
     // Six sections, the first a full attribute layer, put section 7 at offset

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -329,6 +330,46 @@ TEST_F(RunFixture, AFailureLeavesTheInputAndAnExistingOutputAsTheyWereAndNoParti
         if (!c.missingInput) {
             EXPECT_EQ(readBytes(input), inputBefore);
         }
+    }
+}
+
+TEST_F(RunFixture, ADamagedSectionThatNoPassLooksIntoFailsEveryTaskAsWhenItIsUnpacked)
+{
+    // Sections that no task surveys or rewrites (type 40) are only checked,
+    // not unpacked; the first damage in the file still decides the message,
+    // before a damaged section that the tasks do look into (type 2).
+    const mapgen::GeneratedMap sample = mapgen::GenerateMapSections(mapgen::MapGenOptions{});
+    mapgen::MapBuilder builder;
+    for (const mapgen::GeneratedSection& section : sample.sections)
+        builder.addSection(section.sectionType, section.payload, section.packingFlag);
+    const uint8_t literalPastItsEnd[] = {0x05, 0x41, 0x42};
+    const uint8_t repeatWithoutValue[] = {0x01, 0x41, 0x83};
+    builder.addRawSection(40, 3, 1, literalPastItsEnd);
+    builder.addRawSection(2, 3, 1, repeatWithoutValue);
+    writeBytes(input, builder.bytes());
+
+    // The fault as a plain reading of every section, unpacked, finds it.
+    std::string fault;
+    {
+        std::ifstream in(input, std::ios::binary);
+        mapfile::MapReader reader(in);
+        mapfile::SectionBuffers buffers;
+        reader.readFileHeader(buffers.raw());
+        try {
+            while (mapfile::MoreSections(reader))
+                mapfile::ReadSectionPayload(reader, reader.readSectionHeader(), buffers);
+        } catch (const mapfile::MapFileError& e) {
+            fault = e.what();
+        }
+    }
+    ASSERT_NE(fault.find("literal group at byte 0"), std::string::npos) << fault;
+    for (const TaskKind kind : tasks::AllTaskKinds) {
+        SCOPED_TRACE(tasks::taskName(kind));
+        request.task = kind;
+        const RunResult result = ProcessRun(*workspace, request, callbacks);
+        EXPECT_EQ(result.status, RunStatus::Failed);
+        EXPECT_EQ(result.message, "The input map " + request.inputName.quoted() + " is damaged: " + fault);
+        EXPECT_FALSE(std::filesystem::exists(output));
     }
 }
 
