@@ -16,6 +16,10 @@ set(RUTMIRE_HOMEPAGE "https://example.org/rutmire" CACHE STRING "The project's h
 
 # The programs, however they are linked.
 install(TARGETS rutmire-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The pictures' drawing, which rutmire-cli loads only when it draws.
+if(TARGET rutmire_picture)
+  install(TARGETS rutmire_picture LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/rutmire)
+endif()
 if(TARGET rutmire)
   install(TARGETS rutmire RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()

@@ -37,12 +37,21 @@ const PictureCode* loadPictureCode(std::string& why)
     static std::string failure;
     std::call_once(once, [] {
         const std::string name = platform::moduleFileName(PictureModuleName);
-        const std::filesystem::path beside = platform::executablePath(nullptr).parent_path() / name;
+        const std::filesystem::path folder = platform::executablePath(nullptr).parent_path();
+        const std::filesystem::path beside = folder / name;
         std::error_code error;
         if (std::filesystem::exists(beside, error)) {
             code = fromModule(beside, failure);
             return;
         }
+#ifdef RUTMIRE_INSTALLED_PICTURE_FOLDER
+        // An installed program: bin/ beside lib/rutmire/.
+        const std::filesystem::path installed = folder / RUTMIRE_INSTALLED_PICTURE_FOLDER / name;
+        if (std::filesystem::exists(installed, error)) {
+            code = fromModule(installed, failure);
+            return;
+        }
+#endif
 #ifdef RUTMIRE_PICTURE_MODULE
         // A program of this build outside the executable's folder (a test).
         code = fromModule(platform::pathFromUtf8(RUTMIRE_PICTURE_MODULE), failure);

@@ -48,10 +48,12 @@ TEST_F(CliRunner, TheToolDrawsWithItsPictureModuleAndReportsAPictureItCannotWrit
         SCOPED_TRACE(c.what);
         const testing::ChildRun child = testing::runCliProcess(c.args, file("out.txt"), file("err.txt"));
         EXPECT_EQ(child.exitCode, c.exitCode) << textOf(file("err.txt"));
-        if (!c.picture.empty())
+        if (!c.picture.empty()) {
             EXPECT_EQ(textOf(c.picture).substr(0, 8), "\x89PNG\r\n\x1a\n");
-        if (!c.says.empty())
+        }
+        if (!c.says.empty()) {
             EXPECT_NE(textOf(file("err.txt")).find(c.says), std::string::npos) << textOf(file("err.txt"));
+        }
     }
     EXPECT_TRUE(std::filesystem::exists(file("b.dat"))) << "the map is written before its picture";
 }
