@@ -172,6 +172,37 @@ TEST(BuildMaskSetTest, MatchesTheDrawsWrittenOutPlainly)
     }
 }
 
+// The library's build against the plain one over many seeds, so that the rare
+// paths of the draws (a candidate on the map's edge, a try beside two or
+// three selected hexes, a range the random source must draw again for) all
+// come up; every mask and the draws left behind must agree exactly.
+TEST(BuildMaskSetTest, MatchesThePlainDrawsForEverySeedChanceAndStrict)
+{
+    constexpr uint64_t Seeds = 200;
+    auto set = std::make_unique<MaskSet>();
+    auto expected = std::make_unique<std::array<SelectionMask, 6>>();
+    int differing = 0;
+    for (const int chance : {1, 10, 50, 83, 99}) {
+        for (const bool strict : {false, true}) {
+            for (uint64_t seed = 1; seed <= Seeds && differing < 5; ++seed) {
+                SCOPED_TRACE(testing::Message()
+                             << "Chance " << chance << (strict ? " Strict" : "") << " seed " << seed);
+                RandomSource library(seed * 7919);
+                RandomSource reference(seed * 7919);
+                BuildMaskSet(*set, chance, strict, library);
+                referenceBuild(*expected, chance, strict, reference);
+                bool same = library == reference;
+                EXPECT_TRUE(library == reference) << "a different number of draws";
+                for (size_t m = 0; m < 6; ++m) {
+                    same = same && set->masks[m] == (*expected)[m];
+                    EXPECT_EQ(set->masks[m], (*expected)[m]) << "mask " << m;
+                }
+                differing += same ? 0 : 1;
+            }
+        }
+    }
+}
+
 TEST(BuildMaskSetTest, TheMasksDrawnAreTheSameWhateverHowManyAreDrawn)
 {
     struct Case {
