@@ -421,23 +421,7 @@ TEST_F(Win32WindowTest, TaskSwitchShowsTheTasksOptionsAndGroupingOneDisablesStri
 TEST_F(Win32WindowTest, TabMovesThroughTheShownControlsInTheLayoutsOrder)
 {
     TfrmMain& window = open();
-    for (const int position : {0, 4, 6}) {
-        SCOPED_TRACE(position);
-        selectTask(position);
-        // The description hands the focus on to Process as it takes it.
-        std::vector<std::string> expected;
-        for (const ControlLayout* layout : tabOrder())
-            if (window.presenter().controlShown(*layout) && window.presenter().controlEnabled(*layout))
-                expected.push_back(layout->name == "memoDesc" ? "btnProcess" : std::string(layout->name));
-        ASSERT_EQ(expected.back(), "btnProcess");
-        SetFocus(control(expected.front()));
-        std::vector<std::string> visited{nameOf(layoutOf(GetFocus()))};
-        while (visited.size() < expected.size()) {
-            key(WM_KEYDOWN, VK_TAB);
-            visited.push_back(nameOf(layoutOf(GetFocus())));
-        }
-        // Shift+Tab goes back.
-        SetFocus(control("edtOutput"));
+    const auto shiftTab = [&] {
         BYTE keys[256] = {};
         GetKeyboardState(keys);
         keys[VK_SHIFT] = 0x80;
@@ -445,8 +429,44 @@ TEST_F(Win32WindowTest, TabMovesThroughTheShownControlsInTheLayoutsOrder)
         key(WM_KEYDOWN, VK_TAB);
         keys[VK_SHIFT] = 0;
         SetKeyboardState(keys);
+    };
+    for (const int position : {0, 4, 6}) {
+        SCOPED_TRACE(position);
+        selectTask(position);
+        // The description hands the focus on to Process as it takes it, so
+        // Tab comes round to Process there; the controls after it in the tab
+        // order (the preview's) are reached with Shift+Tab from the first field.
+        std::vector<std::string> forward;
+        std::vector<std::string> backward;
+        bool pastDescription = false;
+        for (const ControlLayout* layout : tabOrder()) {
+            if (!window.presenter().controlShown(*layout) || !window.presenter().controlEnabled(*layout))
+                continue;
+            if (pastDescription)
+                backward.insert(backward.begin(), std::string(layout->name));
+            else
+                forward.push_back(layout->name == "memoDesc" ? "btnProcess" : std::string(layout->name));
+            pastDescription = pastDescription || layout->name == "memoDesc";
+        }
+        ASSERT_EQ(forward.back(), "btnProcess");
+        SetFocus(control(forward.front()));
+        std::vector<std::string> visited{nameOf(layoutOf(GetFocus()))};
+        while (visited.size() < forward.size()) {
+            key(WM_KEYDOWN, VK_TAB);
+            visited.push_back(nameOf(layoutOf(GetFocus())));
+        }
+        EXPECT_EQ(visited, forward);
+
+        // Shift+Tab goes back.
+        SetFocus(control("edtOutput"));
+        shiftTab();
         EXPECT_EQ(nameOf(layoutOf(GetFocus())), "edtInput");
-        EXPECT_EQ(visited, expected);
+        std::vector<std::string> visitedBack;
+        while (visitedBack.size() < backward.size()) {
+            shiftTab();
+            visitedBack.push_back(nameOf(layoutOf(GetFocus())));
+        }
+        EXPECT_EQ(visitedBack, backward);
     }
 }
 

@@ -98,6 +98,7 @@ WindowClassAndStyle classAndStyle(const ControlLayout& control)
     case ControlKind::Slider: return {TRACKBAR_CLASSW, TBS_HORZ | TBS_BOTH | TBS_NOTICKS | tabStop, 0};
     case ControlKind::Button:
         return {L"BUTTON", (control.name == "btnProcess" ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | tabStop, 0};
+    case ControlKind::Picture: return {L"STATIC", SS_NOPREFIX, 0};
     }
     return {L"STATIC", 0, 0};
 }
@@ -203,6 +204,8 @@ void TfrmMain::createControls(HINSTANCE instance)
             SetWindowSubclass(handle, inputFieldProcedure, 1, reinterpret_cast<DWORD_PTR>(this));
         if (control.kind == ControlKind::BrowseButton)
             SetWindowSubclass(handle, browseButtonProcedure, 1, reinterpret_cast<DWORD_PTR>(this));
+        if (control.kind == ControlKind::Memo)
+            SetWindowSubclass(handle, memoProcedure, 1, reinterpret_cast<DWORD_PTR>(this));
         m_controls.push_back({&control, handle, id});
         ++id;
     }
@@ -419,6 +422,17 @@ LRESULT CALLBACK TfrmMain::inputFieldProcedure(HWND field, UINT message, WPARAM 
     return DefSubclassProc(field, message, wParam, lParam);
 }
 
+// The memos are read-only: Tab and Shift+Tab move on from them, and Enter
+// presses the default button, as from any other control.
+LRESULT CALLBACK TfrmMain::memoProcedure(HWND memo, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR)
+{
+    if (message == WM_GETDLGCODE)
+        return DefSubclassProc(memo, message, wParam, lParam) & ~(DLGC_WANTALLKEYS | DLGC_WANTTAB);
+    if (message == WM_NCDESTROY)
+        RemoveWindowSubclass(memo, memoProcedure, 1);
+    return DefSubclassProc(memo, message, wParam, lParam);
+}
+
 // The browse buttons are flat buttons that the mouse alone uses: a click
 // does not move the focus, which goes back where it was once the click is
 // handled (so the input field has not been left).
@@ -574,13 +588,14 @@ void TfrmMain::command(const BoundControl& control, int notification)
             control);
         return;
     case ControlKind::Memo:
-        if (notification == EN_SETFOCUS && !m_reflecting) {
+        if (name == "memoDesc" && notification == EN_SETFOCUS && !m_reflecting) {
             m_presenter.memoDescEnter();
             PostMessageW(m_window, RefreshMessage, 0, 0);
         }
         return;
     case ControlKind::Label:
     case ControlKind::Panel:
+    case ControlKind::Picture:
     case ControlKind::Slider: return;
     }
 }
