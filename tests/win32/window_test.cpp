@@ -44,6 +44,7 @@
 #include "window/win32/wide_text.h"
 #include "window/window_layout.h"
 #include "window/window_texts.h"
+#include "manual_preview_runner.h"
 #include "window_start_fixture.h"
 
 namespace rutmire::window::win32 {
@@ -114,10 +115,12 @@ protected:
         WindowStartTest::TearDown();
     }
 
-    TfrmMain& open(std::vector<std::string> arguments = {})
+    TfrmMain& open(std::vector<std::string> arguments = {}) { return open(start(std::move(arguments))); }
+
+    TfrmMain& open(WindowStart begin)
     {
         m_window.reset();
-        m_window = std::make_unique<TfrmMain>(GetModuleHandleW(nullptr), start(std::move(arguments)), m_dialogs);
+        m_window = std::make_unique<TfrmMain>(GetModuleHandleW(nullptr), std::move(begin), m_dialogs);
         ShowWindow(m_window->handle(), SW_SHOWNORMAL);
         SetForegroundWindow(m_window->handle());
         pump();
@@ -960,6 +963,50 @@ TEST_F(Win32WindowTest, TheToggleShrinksTheWindowToTheDesignAndGrowsItAgainAndIs
         }
     }
     EXPECT_TRUE(SettingsFile(m_settingsPath).readBool("General", "Show preview", false));
+}
+
+// Previews may finish in any order: the picture always shows the newest
+// asked for, and one finished late is dropped.
+TEST_F(Win32WindowTest, APreviewFinishedLateNeverReplacesANewerPicture)
+{
+    const fs::path input = m_root / "pzmap001.dat";
+    writeGeneratedMap(input);
+    writeSettings("[General]\r\nInput filename=" + input.string() + "\r\nLast Task=2\r\n");
+    ManualPreviewRunner* runner = nullptr;
+    WindowStart begin = start();
+    begin.previewRunner = [&runner](PreviewRunner::Finished finished) {
+        auto made = std::make_unique<ManualPreviewRunner>(std::move(finished));
+        runner = made.get();
+        return made;
+    };
+    TfrmMain& window = open(std::move(begin));
+    ASSERT_NE(runner, nullptr);
+    runner->finishAll();
+    pump();
+    ASSERT_TRUE(window.presenter().previewCurrent());
+
+    moveChance(20);
+    moveChance(80);
+    ASSERT_EQ(runner->jobs.size(), 2u);
+    runner->finish(1); // the newer first
+    pump();
+    ASSERT_TRUE(window.presenter().previewCurrent());
+    const render::Rgb32Image newer = window.previewImage();
+    ASSERT_GT(newer.width, 0);
+    const std::wstring summary = textOf(control("memoChanges"));
+
+    runner->finish(0); // the older, late
+    pump();
+    EXPECT_TRUE(window.presenter().previewCurrent());
+    EXPECT_EQ(window.previewImage().pixels, newer.pixels);
+    EXPECT_EQ(corner(paintedPixels(control("imgPreview")), newer.width, newer.height), newer.pixels);
+    EXPECT_EQ(textOf(control("memoChanges")), summary);
+
+    // The older one shows a map of its own, so a picture of it would be seen.
+    moveChance(20);
+    runner->finishAll();
+    pump();
+    EXPECT_NE(window.previewImage().pixels, newer.pixels);
 }
 
 } // namespace
