@@ -6,8 +6,9 @@
 // map, refuses the same file, keeps an old output when the replace prompt is
 // answered No and warns of a damaged input; that the preview panel shows the
 // newest preview's map and summary, takes the seed Process then runs with,
-// and hides with its toggle. Boxes are answered through the
-// scripted dialogs; maps come from our own generator.
+// and hides with its toggle; and that a map file dropped on it is the input.
+// Boxes are answered through the scripted dialogs; maps come from our own
+// generator.
 #include <gtest/gtest.h>
 
 #ifndef NOMINMAX
@@ -16,11 +17,14 @@
 #include <windows.h>
 
 #include <commctrl.h>
+#include <shellapi.h>
+#include <shlobj.h> // DROPFILES
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <iterator>
@@ -1007,6 +1011,52 @@ TEST_F(Win32WindowTest, APreviewFinishedLateNeverReplacesANewerPicture)
     runner->finishAll();
     pump();
     EXPECT_NE(window.previewImage().pixels, newer.pixels);
+}
+
+// The files of a drop from Explorer, as the window receives them.
+HDROP dropOf(const std::vector<fs::path>& files)
+{
+    std::wstring names;
+    for (const fs::path& file : files)
+        names += file.wstring() + L'\0';
+    names += L'\0';
+    const HGLOBAL memory = GlobalAlloc(GHND, sizeof(DROPFILES) + names.size() * sizeof(wchar_t));
+    auto* header = static_cast<DROPFILES*>(GlobalLock(memory));
+    header->pFiles = sizeof(DROPFILES);
+    header->fWide = TRUE;
+    std::memcpy(reinterpret_cast<char*>(header) + sizeof(DROPFILES), names.data(), names.size() * sizeof(wchar_t));
+    GlobalUnlock(memory);
+    return static_cast<HDROP>(memory);
+}
+
+TEST_F(Win32WindowTest, AMapFileDroppedOnTheWindowIsTheInput)
+{
+    const fs::path map = m_root / "dropped.dat";
+    writeGeneratedMap(map);
+    writeTitleFile(map, "Dropped");
+    fs::create_directories(m_root / "folder.dat");
+    TfrmMain& window = open();
+    EXPECT_NE(GetWindowLongW(window.handle(), GWL_EXSTYLE) & WS_EX_ACCEPTFILES, 0);
+
+    struct Case {
+        const char* what;
+        std::vector<fs::path> files;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"a folder", {m_root / "folder.dat"}, false},
+        {"two files", {map, map}, false},
+        {"a file that is not there", {m_root / "gone.dat"}, false},
+        {"one map file", {map}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SendMessageW(window.handle(), WM_DROPFILES, reinterpret_cast<WPARAM>(dropOf(c.files)), 0);
+        pump();
+        EXPECT_EQ(utf8FromWide(textOf(control("edtInput"))) == map.string(), c.taken);
+    }
+    EXPECT_EQ(utf8FromWide(textOf(control("edtTitle"))), "Dropped");
+    EXPECT_EQ(window.presenter().inputName(), map.string());
 }
 
 } // namespace

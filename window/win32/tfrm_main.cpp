@@ -1,6 +1,7 @@
 #include "tfrm_main.h"
 
 #include <commctrl.h>
+#include <shellapi.h>
 
 #include <algorithm>
 #include <array>
@@ -200,6 +201,8 @@ void TfrmMain::createWindow(HINSTANCE instance)
     m_window =
         CreateWindowExW(WindowExStyle, ClassName, wideFromUtf8(m_presenter.caption()).c_str(), WindowStyle,
                         CW_USEDEFAULT, CW_USEDEFAULT, ClientWidth, ClientHeight, nullptr, nullptr, instance, this);
+    // A map file dropped from Explorer becomes the input.
+    DragAcceptFiles(m_window, TRUE);
 }
 
 void TfrmMain::createControls(HINSTANCE instance)
@@ -599,6 +602,7 @@ LRESULT TfrmMain::handle(UINT message, WPARAM wParam, LPARAM lParam)
                      suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
         return 0;
     }
+    case WM_DROPFILES: dropped(reinterpret_cast<HDROP>(wParam)); return 0;
     case WM_CLOSE: closeWindow(); return 0;
     case RefreshMessage: refresh(); return 0;
     case PreviewMessage:
@@ -612,6 +616,23 @@ LRESULT TfrmMain::handle(UINT message, WPARAM wParam, LPARAM lParam)
     default: break;
     }
     return DefWindowProcW(m_window, message, wParam, lParam);
+}
+
+// One file dropped on the window is the input, its title read, as a choice
+// in the input dialog is; a folder, or more than one file, is not taken.
+void TfrmMain::dropped(HDROP drop)
+{
+    std::wstring name;
+    if (DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0) == 1) {
+        name.resize(DragQueryFileW(drop, 0, nullptr, 0) + 1);
+        name.resize(DragQueryFileW(drop, 0, name.data(), static_cast<UINT>(name.size())));
+    }
+    DragFinish(drop);
+    const DWORD attributes = name.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(name.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        return;
+    m_presenter.inputDropped(utf8FromWide(name));
+    refresh();
 }
 
 void TfrmMain::closeWindow()

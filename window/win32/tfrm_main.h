@@ -13,6 +13,8 @@
 #endif
 #include <windows.h>
 
+#include <shellapi.h>
+
 #include <atomic>
 #include <memory>
 #include <optional>
@@ -99,6 +101,7 @@ private:
     void passOn(void (*change)(TfrmMain&, const BoundControl&), const BoundControl& control);
     void showValue(const BoundControl& control);
     void showText(HWND field, const std::string& text, void (MainPresenter::*take)(std::string));
+    void dropped(HDROP drop);
     void closeWindow();
 
     const BoundControl* bound(HWND handle) const;
