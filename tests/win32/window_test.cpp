@@ -4,8 +4,11 @@
 // captions and tool tips; that the keyboard moves through the tab order and
 // presses the buttons; and that a Process run through the window writes its
 // map, refuses the same file, keeps an old output when the replace prompt is
-// answered No and warns of a damaged input. Boxes are answered through the
-// scripted dialogs; maps come from our own generator.
+// answered No and warns of a damaged input; that the preview panel shows the
+// newest preview's map and summary, takes the seed Process then runs with,
+// and hides with its toggle; and that a map file dropped on it is the input.
+// Boxes are answered through the scripted dialogs; maps come from our own
+// generator.
 #include <gtest/gtest.h>
 
 #ifndef NOMINMAX
@@ -14,9 +17,14 @@
 #include <windows.h>
 
 #include <commctrl.h>
+#include <shellapi.h>
+#include <shlobj.h> // DROPFILES
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <iterator>
@@ -30,12 +38,17 @@
 #include "run/run.h"
 #include "run/settings_file.h"
 #include "run/task_options.h"
+#include "changes/map_comparison.h"
+#include "render/hex_geometry.h"
+#include "render/picture_plan.h"
+#include "window/win32/preview_picture.h"
 #include "tasks/task_kind.h"
 #include "window/win32/dpi_scale.h"
 #include "window/win32/tfrm_main.h"
 #include "window/win32/wide_text.h"
 #include "window/window_layout.h"
 #include "window/window_texts.h"
+#include "manual_preview_runner.h"
 #include "window_start_fixture.h"
 
 namespace rutmire::window::win32 {
@@ -106,10 +119,12 @@ protected:
         WindowStartTest::TearDown();
     }
 
-    TfrmMain& open(std::vector<std::string> arguments = {})
+    TfrmMain& open(std::vector<std::string> arguments = {}) { return open(start(std::move(arguments))); }
+
+    TfrmMain& open(WindowStart begin)
     {
         m_window.reset();
-        m_window = std::make_unique<TfrmMain>(GetModuleHandleW(nullptr), start(std::move(arguments)), m_dialogs);
+        m_window = std::make_unique<TfrmMain>(GetModuleHandleW(nullptr), std::move(begin), m_dialogs);
         ShowWindow(m_window->handle(), SW_SHOWNORMAL);
         SetForegroundWindow(m_window->handle());
         pump();
@@ -212,6 +227,79 @@ protected:
         return L"(no tool tip window)";
     }
 
+    // Handles the window's messages until it shows the preview of what it
+    // now holds; false if none came within ten seconds. The runner's posted
+    // message wakes the wait.
+    bool waitForPreview()
+    {
+        const ULONGLONG deadline = GetTickCount64() + 10000;
+        while (!m_window->presenter().previewCurrent()) {
+            const ULONGLONG now = GetTickCount64();
+            if (now >= deadline)
+                return false;
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(deadline - now), QS_ALLINPUT);
+            pump();
+        }
+        return true;
+    }
+
+    // The pixels a control paints, as 0xFFRRGGBB words, row by row.
+    static render::Rgb32Image paintedPixels(HWND control)
+    {
+        RECT area{};
+        GetClientRect(control, &area);
+        render::Rgb32Image image;
+        image.width = area.right;
+        image.height = area.bottom;
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = image.width;
+        info.bmiHeader.biHeight = -image.height;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        void* bits = nullptr;
+        const HDC dc = CreateCompatibleDC(nullptr);
+        const HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        if (!bitmap || !bits) {
+            DeleteDC(dc);
+            ADD_FAILURE() << "no bitmap";
+            return {};
+        }
+        const HGDIOBJ old = SelectObject(dc, bitmap);
+        SendMessageW(control, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+        GdiFlush();
+        const auto* words = static_cast<const uint32_t*>(bits);
+        image.pixels.assign(words, words + static_cast<size_t>(image.width) * static_cast<size_t>(image.height));
+        for (uint32_t& word : image.pixels)
+            word |= 0xFF000000u;
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+        return image;
+    }
+
+    // The top left part of `image`, `width` by `height`.
+    static std::vector<uint32_t> corner(const render::Rgb32Image& image, int width, int height)
+    {
+        std::vector<uint32_t> part;
+        for (int y = 0; y < std::min(height, image.height); ++y)
+            for (int x = 0; x < std::min(width, image.width); ++x)
+                part.push_back(image.pixels[static_cast<size_t>(y) * static_cast<size_t>(image.width) +
+                                            static_cast<size_t>(x)]);
+        return part;
+    }
+
+    // The Chance slider moved to `value`, as a drag of its thumb ends.
+    void moveChance(int value)
+    {
+        const HWND slider = control("scrProcess");
+        SendMessageW(slider, TBM_SETPOS, TRUE, value);
+        SendMessageW(m_window->handle(), WM_HSCROLL, MAKEWPARAM(TB_THUMBPOSITION, value),
+                     reinterpret_cast<LPARAM>(slider));
+        pump();
+    }
+
     std::unique_ptr<TfrmMain> m_window;
 };
 
@@ -275,9 +363,11 @@ TEST_F(Win32WindowTest, EveryTaskShowsItsControlsWhereTheLayoutPutsThem)
     if (const char* expected = std::getenv("RUTMIRE_EXPECTED_DPI"); expected && *expected) {
         EXPECT_EQ(std::to_string(dpi), expected);
     }
+    // The preview panel is shown from the start, the window grown to hold it.
+    ASSERT_TRUE(window.presenter().previewShown());
     RECT client{};
     GetClientRect(window.handle(), &client);
-    EXPECT_EQ(client.right, scaled(ClientWidth, dpi));
+    EXPECT_EQ(client.right, scaled(PreviewClientWidth, dpi));
     EXPECT_EQ(client.bottom, scaled(ClientHeight, dpi));
     EXPECT_EQ(GetWindowLongW(window.handle(), GWL_STYLE) & (WS_THICKFRAME | WS_MAXIMIZEBOX), 0);
 
@@ -291,6 +381,7 @@ TEST_F(Win32WindowTest, EveryTaskShowsItsControlsWhereTheLayoutPutsThem)
             SCOPED_TRACE(std::string(layout.name));
             const HWND handle = control(layout.name);
             const bool expectShown = !layout.option || run::taskHasOption(task, *layout.option);
+            EXPECT_EQ(window.presenter().controlShown(layout), expectShown);
             EXPECT_EQ(IsWindowVisible(handle) != FALSE, expectShown);
             EXPECT_EQ(IsWindowEnabled(handle) != FALSE, window.presenter().controlEnabled(layout));
             EXPECT_EQ(placeOf(handle), scaled(windowRect(layout), dpi));
@@ -328,7 +419,7 @@ TEST_F(Win32WindowTest, AMoveToAScreenOfAnotherDensityLaysTheWindowOutAgain)
     selectTask(6); // Sylvanwright: the most controls
     for (const int dpi : {144, 120, window.dpi()}) {
         SCOPED_TRACE(dpi);
-        RECT outer{0, 0, scaled(ClientWidth, dpi), scaled(ClientHeight, dpi)};
+        RECT outer{0, 0, scaled(PreviewClientWidth, dpi), scaled(ClientHeight, dpi)};
         AdjustWindowRectExForDpi(&outer, static_cast<DWORD>(GetWindowLongW(window.handle(), GWL_STYLE)), FALSE,
                                  static_cast<DWORD>(GetWindowLongW(window.handle(), GWL_EXSTYLE)),
                                  static_cast<UINT>(dpi));
@@ -338,7 +429,7 @@ TEST_F(Win32WindowTest, AMoveToAScreenOfAnotherDensityLaysTheWindowOutAgain)
         EXPECT_EQ(window.dpi(), dpi);
         RECT client{};
         GetClientRect(window.handle(), &client);
-        EXPECT_EQ(client.right, scaled(ClientWidth, dpi));
+        EXPECT_EQ(client.right, scaled(PreviewClientWidth, dpi));
         for (const ControlLayout& layout : windowLayout()) {
             SCOPED_TRACE(std::string(layout.name));
             EXPECT_EQ(placeOf(control(layout.name)), scaled(windowRect(layout), dpi));
@@ -421,23 +512,7 @@ TEST_F(Win32WindowTest, TaskSwitchShowsTheTasksOptionsAndGroupingOneDisablesStri
 TEST_F(Win32WindowTest, TabMovesThroughTheShownControlsInTheLayoutsOrder)
 {
     TfrmMain& window = open();
-    for (const int position : {0, 4, 6}) {
-        SCOPED_TRACE(position);
-        selectTask(position);
-        // The description hands the focus on to Process as it takes it.
-        std::vector<std::string> expected;
-        for (const ControlLayout* layout : tabOrder())
-            if (window.presenter().controlShown(*layout) && window.presenter().controlEnabled(*layout))
-                expected.push_back(layout->name == "memoDesc" ? "btnProcess" : std::string(layout->name));
-        ASSERT_EQ(expected.back(), "btnProcess");
-        SetFocus(control(expected.front()));
-        std::vector<std::string> visited{nameOf(layoutOf(GetFocus()))};
-        while (visited.size() < expected.size()) {
-            key(WM_KEYDOWN, VK_TAB);
-            visited.push_back(nameOf(layoutOf(GetFocus())));
-        }
-        // Shift+Tab goes back.
-        SetFocus(control("edtOutput"));
+    const auto shiftTab = [&] {
         BYTE keys[256] = {};
         GetKeyboardState(keys);
         keys[VK_SHIFT] = 0x80;
@@ -445,8 +520,44 @@ TEST_F(Win32WindowTest, TabMovesThroughTheShownControlsInTheLayoutsOrder)
         key(WM_KEYDOWN, VK_TAB);
         keys[VK_SHIFT] = 0;
         SetKeyboardState(keys);
+    };
+    for (const int position : {0, 4, 6}) {
+        SCOPED_TRACE(position);
+        selectTask(position);
+        // The description hands the focus on to Process as it takes it, so
+        // Tab comes round to Process there; the controls after it in the tab
+        // order (the preview's) are reached with Shift+Tab from the first field.
+        std::vector<std::string> forward;
+        std::vector<std::string> backward;
+        bool pastDescription = false;
+        for (const ControlLayout* layout : tabOrder()) {
+            if (!window.presenter().controlShown(*layout) || !window.presenter().controlEnabled(*layout))
+                continue;
+            if (pastDescription)
+                backward.insert(backward.begin(), std::string(layout->name));
+            else
+                forward.push_back(layout->name == "memoDesc" ? "btnProcess" : std::string(layout->name));
+            pastDescription = pastDescription || layout->name == "memoDesc";
+        }
+        ASSERT_EQ(forward.back(), "btnProcess");
+        SetFocus(control(forward.front()));
+        std::vector<std::string> visited{nameOf(layoutOf(GetFocus()))};
+        while (visited.size() < forward.size()) {
+            key(WM_KEYDOWN, VK_TAB);
+            visited.push_back(nameOf(layoutOf(GetFocus())));
+        }
+        EXPECT_EQ(visited, forward);
+
+        // Shift+Tab goes back.
+        SetFocus(control("edtOutput"));
+        shiftTab();
         EXPECT_EQ(nameOf(layoutOf(GetFocus())), "edtInput");
-        EXPECT_EQ(visited, expected);
+        std::vector<std::string> visitedBack;
+        while (visitedBack.size() < backward.size()) {
+            shiftTab();
+            visitedBack.push_back(nameOf(layoutOf(GetFocus())));
+        }
+        EXPECT_EQ(visitedBack, backward);
     }
 }
 
@@ -624,6 +735,9 @@ TEST_F(Win32WindowTest, ProcessWritesTheMapAndTitleAndSaysDoneWithItsSeed)
     setNames(input, output);
     const std::string title = "Schlacht um K\xc3\xb6ln";
     type("edtTitle", title);
+    // The seed typed into the field is the seed of the run, past 2^63 too.
+    type("edtSeed", "15066640039796300696");
+    ASSERT_EQ(window.presenter().seed(), std::optional<uint64_t>(15066640039796300696u));
 
     // Exit during the run waits for its end; the run takes what it started with.
     Deliverer deliverer;
@@ -645,7 +759,7 @@ TEST_F(Win32WindowTest, ProcessWritesTheMapAndTitleAndSaysDoneWithItsSeed)
     EXPECT_NE(GetCursor(), LoadCursorW(nullptr, IDC_WAIT));
     ASSERT_EQ(doneCut(m_dialogs.shown), std::vector<ShownBox>{Done});
     const std::uint64_t seed = seedInDoneBox(m_dialogs.shown[0].text);
-    EXPECT_NE(seed, 0u) << m_dialogs.shown[0].text;
+    EXPECT_EQ(seed, 15066640039796300696u) << m_dialogs.shown[0].text;
     EXPECT_EQ(window.handle(), nullptr); // closed once the run had ended
 
     const std::string written = readBytes(output);
@@ -719,6 +833,230 @@ TEST_F(Win32WindowTest, DamagedInputIsReportedAsAWarningAndNoOutputAppears)
     EXPECT_FALSE(fs::exists(output));
     EXPECT_TRUE(IsWindowEnabled(control("btnProcess")));
     EXPECT_FALSE(window.presenter().isBusy());
+}
+
+// ---- The preview ------------------------------------------------------------------------------
+
+// The picture shows the newest preview's map, drawn on the runner's thread
+// and handed over by a posted message; another Chance draws another, and
+// Process writes the map the picture showed.
+TEST_F(Win32WindowTest, AChangeOfTheChanceDrawsANewPreviewAndProcessWritesWhatItShows)
+{
+    const fs::path input = m_root / "pzmap001.dat";
+    const fs::path output = m_root / "pzmap999.dat";
+    writeGeneratedMap(input);
+    writeSettings("[General]\r\nInput filename=" + input.string() + "\r\nOutput filename=" + output.string() +
+                  "\r\nLast Task=2\r\n[Daubster]\r\nChance=60\r\n");
+    TfrmMain& window = open();
+    ASSERT_TRUE(waitForPreview());
+    const render::Rgb32Image first = window.previewImage();
+    ASSERT_GT(first.width, 0);
+    EXPECT_EQ(first.width, static_cast<int>(std::ceil(render::mapExtent(previewScale(window.dpi())).x)));
+    // The picture paints the map, at its own size at this density.
+    const HWND picture = control("imgPreview");
+    const render::Rgb32Image painted = paintedPixels(picture);
+    ASSERT_GE(painted.width, first.width);
+    ASSERT_GE(painted.height, first.height);
+    EXPECT_EQ(corner(painted, first.width, first.height), first.pixels);
+    const std::string firstSummary = utf8FromWide(textOf(control("memoChanges")));
+    EXPECT_NE(firstSummary.find("hexes changed"), std::string::npos) << firstSummary;
+
+    const uint64_t asked = window.presenter().previewRequests();
+    moveChance(20);
+    EXPECT_EQ(window.presenter().optionValue(TaskOption::Chance), 20);
+    EXPECT_GT(window.presenter().previewRequests(), asked);
+    ASSERT_TRUE(waitForPreview());
+    EXPECT_NE(window.previewImage().pixels, first.pixels);
+    EXPECT_NE(paintedPixels(picture).pixels, painted.pixels);
+    EXPECT_EQ(corner(paintedPixels(picture), first.width, first.height), window.previewImage().pixels);
+    EXPECT_NE(utf8FromWide(textOf(control("memoChanges"))), firstSummary);
+
+    // Process writes the map shown: its comparison with the input, drawn
+    // as the preview is, is the picture.
+    click("btnProcess");
+    ASSERT_EQ(doneCut(m_dialogs.shown), std::vector<ShownBox>{Done});
+    const changes::MapLayers before = changes::ReadMapLayers(input);
+    const changes::MapLayers after = changes::ReadMapLayers(output);
+    const render::PicturePlan written = render::planComparison(after, changes::compareMaps(before, after), "");
+    EXPECT_EQ(drawMapWithGdi(written.hexes, previewScale(window.dpi())).pixels, window.previewImage().pixels);
+}
+
+TEST_F(Win32WindowTest, TheSeedFieldAndNewSeedReachThePresenter)
+{
+    TfrmMain& window = open();
+    const HWND seed = control("edtSeed");
+    EXPECT_EQ(utf8FromWide(textOf(seed)), window.presenter().seedText());
+    const std::wstring before = textOf(seed);
+    click("btnNewSeed");
+    EXPECT_NE(textOf(seed), before);
+    ASSERT_TRUE(window.presenter().seed());
+    EXPECT_EQ(utf8FromWide(textOf(seed)), std::to_string(*window.presenter().seed()));
+
+    struct Case {
+        const char* typed;
+        std::optional<uint64_t> seed;
+    };
+    const Case cases[] = {
+        {"42", 42u},
+        {"18446744073709551615", UINT64_MAX},
+        {"18446744073709551616", std::nullopt},
+        {"-1", std::nullopt},
+        {"forty-two", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        type("edtSeed", c.typed);
+        EXPECT_EQ(window.presenter().seed(), c.seed);
+    }
+    // No seed: Process says so and sends the focus to the field.
+    click("btnProcess");
+    EXPECT_EQ(m_dialogs.shown, (std::vector<ShownBox>{{BoxKind::Warning, std::string(InvalidSeedMessage)}}));
+    EXPECT_EQ(GetFocus(), seed);
+    EXPECT_EQ(utf8FromWide(textOf(control("memoChanges"))), InvalidSeedMessage);
+}
+
+TEST_F(Win32WindowTest, TheToggleShrinksTheWindowToTheDesignAndGrowsItAgainAndIsRemembered)
+{
+    TfrmMain& window = open();
+    const HWND toggle = control("chkPreview");
+    const auto clientSize = [&] {
+        RECT client{};
+        GetClientRect(m_window->handle(), &client);
+        return std::pair{static_cast<int>(client.right), static_cast<int>(client.bottom)};
+    };
+    const int dpi = window.dpi();
+    const std::pair wide{scaled(PreviewClientWidth, dpi), scaled(ClientHeight, dpi)};
+    const std::pair narrow{scaled(ClientWidth, dpi), scaled(ClientHeight, dpi)};
+    EXPECT_EQ(SendMessageW(toggle, BM_GETCHECK, 0, 0), BST_CHECKED);
+    EXPECT_EQ(clientSize(), wide);
+
+    RECT placed{};
+    GetWindowRect(window.handle(), &placed);
+    SetFocus(toggle);
+    key(WM_KEYDOWN, VK_SPACE);
+    key(WM_KEYUP, VK_SPACE, 0xC0000001);
+    EXPECT_EQ(SendMessageW(toggle, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    EXPECT_FALSE(window.presenter().previewShown());
+    EXPECT_EQ(clientSize(), narrow);
+    RECT shrunk{};
+    GetWindowRect(window.handle(), &shrunk);
+    EXPECT_EQ(shrunk.left, placed.left);
+    EXPECT_EQ(shrunk.top, placed.top);
+    // The panel's controls are hidden, the design's stay where they were.
+    for (const ControlLayout& layout : windowLayout()) {
+        SCOPED_TRACE(std::string(layout.name));
+        if (inPreviewPanel(layout)) {
+            EXPECT_FALSE(IsWindowVisible(control(layout.name)));
+        } else {
+            EXPECT_EQ(placeOf(control(layout.name)), scaled(windowRect(layout), dpi));
+        }
+    }
+    EXPECT_TRUE(IsWindowVisible(toggle));
+    EXPECT_FALSE(SettingsFile(m_settingsPath).readBool("General", "Show preview", true));
+
+    // Started again, the window remembers it; a click shows the panel again.
+    TfrmMain& again = open();
+    EXPECT_EQ(SendMessageW(control("chkPreview"), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    EXPECT_EQ(clientSize(), narrow);
+    click("chkPreview");
+    EXPECT_TRUE(again.presenter().previewShown());
+    EXPECT_EQ(clientSize(), wide);
+    for (const ControlLayout& layout : windowLayout()) {
+        if (inPreviewPanel(layout)) {
+            EXPECT_TRUE(IsWindowVisible(control(layout.name))) << layout.name;
+        }
+    }
+    EXPECT_TRUE(SettingsFile(m_settingsPath).readBool("General", "Show preview", false));
+}
+
+// Previews may finish in any order: the picture always shows the newest
+// asked for, and one finished late is dropped.
+TEST_F(Win32WindowTest, APreviewFinishedLateNeverReplacesANewerPicture)
+{
+    const fs::path input = m_root / "pzmap001.dat";
+    writeGeneratedMap(input);
+    writeSettings("[General]\r\nInput filename=" + input.string() + "\r\nLast Task=2\r\n");
+    ManualPreviewRunner* runner = nullptr;
+    WindowStart begin = start();
+    begin.previewRunner = [&runner](PreviewRunner::Finished finished) {
+        auto made = std::make_unique<ManualPreviewRunner>(std::move(finished));
+        runner = made.get();
+        return made;
+    };
+    TfrmMain& window = open(std::move(begin));
+    ASSERT_NE(runner, nullptr);
+    runner->finishAll();
+    pump();
+    ASSERT_TRUE(window.presenter().previewCurrent());
+
+    moveChance(20);
+    moveChance(80);
+    ASSERT_EQ(runner->jobs.size(), 2u);
+    runner->finish(1); // the newer first
+    pump();
+    ASSERT_TRUE(window.presenter().previewCurrent());
+    const render::Rgb32Image newer = window.previewImage();
+    ASSERT_GT(newer.width, 0);
+    const std::wstring summary = textOf(control("memoChanges"));
+
+    runner->finish(0); // the older, late
+    pump();
+    EXPECT_TRUE(window.presenter().previewCurrent());
+    EXPECT_EQ(window.previewImage().pixels, newer.pixels);
+    EXPECT_EQ(corner(paintedPixels(control("imgPreview")), newer.width, newer.height), newer.pixels);
+    EXPECT_EQ(textOf(control("memoChanges")), summary);
+
+    // The older one shows a map of its own, so a picture of it would be seen.
+    moveChance(20);
+    runner->finishAll();
+    pump();
+    EXPECT_NE(window.previewImage().pixels, newer.pixels);
+}
+
+// The files of a drop from Explorer, as the window receives them.
+HDROP dropOf(const std::vector<fs::path>& files)
+{
+    std::wstring names;
+    for (const fs::path& file : files)
+        names += file.wstring() + L'\0';
+    names += L'\0';
+    const HGLOBAL memory = GlobalAlloc(GHND, sizeof(DROPFILES) + names.size() * sizeof(wchar_t));
+    auto* header = static_cast<DROPFILES*>(GlobalLock(memory));
+    header->pFiles = sizeof(DROPFILES);
+    header->fWide = TRUE;
+    std::memcpy(reinterpret_cast<char*>(header) + sizeof(DROPFILES), names.data(), names.size() * sizeof(wchar_t));
+    GlobalUnlock(memory);
+    return static_cast<HDROP>(memory);
+}
+
+TEST_F(Win32WindowTest, AMapFileDroppedOnTheWindowIsTheInput)
+{
+    const fs::path map = m_root / "dropped.dat";
+    writeGeneratedMap(map);
+    writeTitleFile(map, "Dropped");
+    fs::create_directories(m_root / "folder.dat");
+    TfrmMain& window = open();
+    EXPECT_NE(GetWindowLongW(window.handle(), GWL_EXSTYLE) & WS_EX_ACCEPTFILES, 0);
+
+    struct Case {
+        const char* what;
+        std::vector<fs::path> files;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"a folder", {m_root / "folder.dat"}, false},
+        {"two files", {map, map}, false},
+        {"a file that is not there", {m_root / "gone.dat"}, false},
+        {"one map file", {map}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SendMessageW(window.handle(), WM_DROPFILES, reinterpret_cast<WPARAM>(dropOf(c.files)), 0);
+        pump();
+        EXPECT_EQ(utf8FromWide(textOf(control("edtInput"))) == map.string(), c.taken);
+    }
+    EXPECT_EQ(utf8FromWide(textOf(control("edtTitle"))), "Dropped");
+    EXPECT_EQ(window.presenter().inputName(), map.string());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "tfrm_main.h"
 
 #include <commctrl.h>
+#include <shellapi.h>
 
 #include <algorithm>
 #include <array>
@@ -8,6 +9,7 @@
 
 #include "run/task_options.h"
 #include "window/win32/dpi_scale.h"
+#include "window/win32/preview_picture.h"
 #include "window/win32/wide_text.h"
 #include "window/win32/win32_dialogs.h"
 
@@ -26,6 +28,8 @@ constexpr int FirstControlId = 100;
 // them has been handled (a focus move must not happen inside another).
 constexpr UINT RefreshMessage = WM_APP + 1;
 constexpr UINT InputExitMessage = WM_APP + 2;
+// A preview was made on the preview runner's thread.
+constexpr UINT PreviewMessage = WM_APP + 3;
 
 constexpr DWORD WindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
 constexpr DWORD WindowExStyle = WS_EX_CONTROLPARENT;
@@ -98,6 +102,7 @@ WindowClassAndStyle classAndStyle(const ControlLayout& control)
     case ControlKind::Slider: return {TRACKBAR_CLASSW, TBS_HORZ | TBS_BOTH | TBS_NOTICKS | tabStop, 0};
     case ControlKind::Button:
         return {L"BUTTON", (control.name == "btnProcess" ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | tabStop, 0};
+    case ControlKind::Picture: return {TfrmMain::PictureClassName, 0, 0};
     }
     return {L"STATIC", 0, 0};
 }
@@ -126,23 +131,38 @@ TfrmMain::TfrmMain(HINSTANCE instance, WindowStart start) : TfrmMain(instance, s
 TfrmMain::TfrmMain(HINSTANCE instance, WindowStart start, Dialogs* dialogs)
     : m_ownDialogs(dialogs ? nullptr : std::make_unique<Win32Dialogs>())
     , m_presenter(std::move(start), dialogs ? *dialogs : *m_ownDialogs,
-                  PresenterHooks{[this] { pumpMessages(); }, [this] { refresh(); }})
+                  PresenterHooks{[this] { pumpMessages(); }, [this] { refresh(); },
+                                 // On the preview runner's thread: to the window's.
+                                 [this] {
+                                     if (const HWND target = m_previewTarget.load())
+                                         PostMessageW(target, PreviewMessage, 0, 0);
+                                 },
+                                 // Also there: the map drawn with GDI for the window's density.
+                                 [this](Preview& preview) {
+                                     preview.picture =
+                                         drawMapWithGdi(preview.plan.hexes, previewScale(m_previewDpi.load()));
+                                 }})
 {
     createWindow(instance);
+    m_previewTarget = m_window;
     if (m_ownDialogs)
         m_ownDialogs->setOwner(m_window);
     createControls(instance);
     createToolTips(instance);
     setTabOrder();
     applyDpi(densityOf(m_window));
-    placeWindow();
     refresh();
     m_presenter.FormCreate();
     refresh();
+    // Centred at the size the start-up gave it, with the preview panel or without.
+    placeWindow();
 }
 
 TfrmMain::~TfrmMain()
 {
+    // No preview may reach a window that is going.
+    m_presenter.stopPreviews();
+    m_previewTarget = nullptr;
     if (m_window)
         DestroyWindow(m_window);
     if (m_font)
@@ -169,9 +189,20 @@ void TfrmMain::createWindow(HINSTANCE instance)
         windowClass.lpszClassName = ClassName;
         RegisterClassExW(&windowClass);
     }
+    WNDCLASSEXW pictureClass{};
+    if (!GetClassInfoExW(instance, PictureClassName, &pictureClass)) {
+        pictureClass.cbSize = sizeof pictureClass;
+        pictureClass.lpfnWndProc = pictureProcedure;
+        pictureClass.hInstance = instance;
+        pictureClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        pictureClass.lpszClassName = PictureClassName;
+        RegisterClassExW(&pictureClass);
+    }
     m_window =
         CreateWindowExW(WindowExStyle, ClassName, wideFromUtf8(m_presenter.caption()).c_str(), WindowStyle,
                         CW_USEDEFAULT, CW_USEDEFAULT, ClientWidth, ClientHeight, nullptr, nullptr, instance, this);
+    // A map file dropped from Explorer becomes the input.
+    DragAcceptFiles(m_window, TRUE);
 }
 
 void TfrmMain::createControls(HINSTANCE instance)
@@ -203,6 +234,8 @@ void TfrmMain::createControls(HINSTANCE instance)
             SetWindowSubclass(handle, inputFieldProcedure, 1, reinterpret_cast<DWORD_PTR>(this));
         if (control.kind == ControlKind::BrowseButton)
             SetWindowSubclass(handle, browseButtonProcedure, 1, reinterpret_cast<DWORD_PTR>(this));
+        if (control.kind == ControlKind::Memo)
+            SetWindowSubclass(handle, memoProcedure, 1, reinterpret_cast<DWORD_PTR>(this));
         m_controls.push_back({&control, handle, id});
         ++id;
     }
@@ -269,6 +302,7 @@ void TfrmMain::setTabOrder()
 void TfrmMain::applyDpi(int dpi)
 {
     m_dpi = dpi;
+    m_previewDpi = dpi;
     const HFONT oldFont = m_font;
     const HFONT oldBold = m_boldFont;
     m_font = createFont(dpi, false);
@@ -310,11 +344,32 @@ void TfrmMain::applyDpi(int dpi)
         DeleteObject(oldBold);
 }
 
-// The window's client area is the design's, scaled; the window stands in
-// the middle of its screen's work area.
+// The window's client area is the design's, scaled, and as much wider as
+// the preview panel is while it is shown.
+int TfrmMain::clientWidth() const
+{
+    return scaled(m_presenter.previewShown() ? PreviewClientWidth : ClientWidth, m_dpi);
+}
+
+// The window grows to hold the preview panel and shrinks to the design's
+// size without it, its top left corner staying where it is.
+void TfrmMain::fitToPreviewPanel()
+{
+    RECT client{};
+    if (IsIconic(m_window) || !GetClientRect(m_window, &client))
+        return;
+    const int height = scaled(ClientHeight, m_dpi);
+    if (client.right == clientWidth() && client.bottom == height)
+        return;
+    const RECT outer = outerRect(clientWidth(), height, m_dpi);
+    SetWindowPos(m_window, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// The window stands in the middle of its screen's work area.
 void TfrmMain::placeWindow()
 {
-    const RECT outer = outerRect(scaled(ClientWidth, m_dpi), scaled(ClientHeight, m_dpi), m_dpi);
+    const RECT outer = outerRect(clientWidth(), scaled(ClientHeight, m_dpi), m_dpi);
     const int width = outer.right - outer.left;
     const int height = outer.bottom - outer.top;
     MONITORINFO monitor{};
@@ -393,11 +448,72 @@ LRESULT CALLBACK TfrmMain::windowProcedure(HWND window, UINT message, WPARAM wPa
     if (message == WM_NCDESTROY) {
         SetWindowLongPtrW(window, GWLP_USERDATA, 0);
         self->m_window = nullptr;
+        self->m_previewTarget = nullptr;
         if (self->m_quitWhenClosed)
             PostQuitMessage(0);
         return DefWindowProcW(window, message, wParam, lParam);
     }
     return self->handle(message, wParam, lParam);
+}
+
+// The preview's picture paints the map its window holds.
+LRESULT CALLBACK TfrmMain::pictureProcedure(HWND picture, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const auto* self = reinterpret_cast<const TfrmMain*>(GetWindowLongPtrW(GetParent(picture), GWLP_USERDATA));
+    switch (message) {
+    case WM_ERASEBKGND: return 1;
+    case WM_PAINT: {
+        PAINTSTRUCT paint{};
+        const HDC dc = BeginPaint(picture, &paint);
+        if (self)
+            self->paintPicture(picture, dc);
+        EndPaint(picture, &paint);
+        return 0;
+    }
+    case WM_PRINTCLIENT:
+        if (self)
+            self->paintPicture(picture, reinterpret_cast<HDC>(wParam));
+        return 0;
+    default: return DefWindowProcW(picture, message, wParam, lParam);
+    }
+}
+
+// The map at its top left corner, at its own size while it fits (it is
+// drawn for the window's density) and shrunk to fit otherwise; the rest in
+// the window's colour.
+void TfrmMain::paintPicture(HWND picture, HDC dc) const
+{
+    RECT area{};
+    GetClientRect(picture, &area);
+    const render::Rgb32Image& image = m_previewImage;
+    RECT map{0, 0, 0, 0};
+    if (image.width > 0 && image.height > 0 && area.right > 0 && area.bottom > 0) {
+        const double fit = std::min({1.0, static_cast<double>(area.right) / image.width,
+                                     static_cast<double>(area.bottom) / image.height});
+        map.right = static_cast<int>(image.width * fit);
+        map.bottom = static_cast<int>(image.height * fit);
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = image.width;
+        info.bmiHeader.biHeight = -image.height;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        if (map.right == image.width && map.bottom == image.height) {
+            SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(image.width), static_cast<DWORD>(image.height), 0, 0, 0,
+                              static_cast<UINT>(image.height), image.pixels.data(), &info, DIB_RGB_COLORS);
+        } else {
+            SetStretchBltMode(dc, HALFTONE);
+            SetBrushOrgEx(dc, 0, 0, nullptr);
+            StretchDIBits(dc, 0, 0, map.right, map.bottom, 0, 0, image.width, image.height, image.pixels.data(), &info,
+                          DIB_RGB_COLORS, SRCCOPY);
+        }
+    }
+    const HBRUSH face = GetSysColorBrush(COLOR_BTNFACE);
+    const RECT right{map.right, 0, area.right, area.bottom};
+    const RECT below{0, map.bottom, map.right, area.bottom};
+    FillRect(dc, &right, face);
+    FillRect(dc, &below, face);
 }
 
 // Leaving the input field for another control of the window reads the
@@ -417,6 +533,17 @@ LRESULT CALLBACK TfrmMain::inputFieldProcedure(HWND field, UINT message, WPARAM 
         RemoveWindowSubclass(field, inputFieldProcedure, 1);
     }
     return DefSubclassProc(field, message, wParam, lParam);
+}
+
+// The memos are read-only: Tab and Shift+Tab move on from them, and Enter
+// presses the default button, as from any other control.
+LRESULT CALLBACK TfrmMain::memoProcedure(HWND memo, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR)
+{
+    if (message == WM_GETDLGCODE)
+        return DefSubclassProc(memo, message, wParam, lParam) & ~(DLGC_WANTALLKEYS | DLGC_WANTTAB);
+    if (message == WM_NCDESTROY)
+        RemoveWindowSubclass(memo, memoProcedure, 1);
+    return DefSubclassProc(memo, message, wParam, lParam);
 }
 
 // The browse buttons are flat buttons that the mouse alone uses: a click
@@ -475,8 +602,13 @@ LRESULT TfrmMain::handle(UINT message, WPARAM wParam, LPARAM lParam)
                      suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
         return 0;
     }
+    case WM_DROPFILES: dropped(reinterpret_cast<HDROP>(wParam)); return 0;
     case WM_CLOSE: closeWindow(); return 0;
     case RefreshMessage: refresh(); return 0;
+    case PreviewMessage:
+        if (m_presenter.takePreview())
+            refresh();
+        return 0;
     case InputExitMessage:
         m_presenter.edtInputExit();
         refresh();
@@ -484,6 +616,23 @@ LRESULT TfrmMain::handle(UINT message, WPARAM wParam, LPARAM lParam)
     default: break;
     }
     return DefWindowProcW(m_window, message, wParam, lParam);
+}
+
+// One file dropped on the window is the input, its title read, as a choice
+// in the input dialog is; a folder, or more than one file, is not taken.
+void TfrmMain::dropped(HDROP drop)
+{
+    std::wstring name;
+    if (DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0) == 1) {
+        name.resize(DragQueryFileW(drop, 0, nullptr, 0) + 1);
+        name.resize(DragQueryFileW(drop, 0, name.data(), static_cast<UINT>(name.size())));
+    }
+    DragFinish(drop);
+    const DWORD attributes = name.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(name.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        return;
+    m_presenter.inputDropped(utf8FromWide(name));
+    refresh();
 }
 
 void TfrmMain::closeWindow()
@@ -520,6 +669,9 @@ void TfrmMain::command(const BoundControl& control, int notification)
         } else if (name == "btnAbout") {
             m_presenter.btnAboutClick();
             refresh();
+        } else if (name == "btnNewSeed") {
+            m_presenter.btnNewSeedClick();
+            refresh();
         } else if (name == "btnInput" || name == "btnOutput") {
             if (name == "btnInput")
                 m_presenter.btnInputClick();
@@ -533,7 +685,13 @@ void TfrmMain::command(const BoundControl& control, int notification)
         }
         return;
     case ControlKind::Check:
-        if (notification == BN_CLICKED && layout.option)
+        if (notification == BN_CLICKED && name == "chkPreview")
+            passOn(
+                [](TfrmMain& self, const BoundControl& c) {
+                    self.m_presenter.chkPreviewClick(SendMessageW(c.handle, BM_GETCHECK, 0, 0) == BST_CHECKED);
+                },
+                control);
+        else if (notification == BN_CLICKED && layout.option)
             passOn(
                 [](TfrmMain& self, const BoundControl& c) {
                     const bool checked = SendMessageW(c.handle, BM_GETCHECK, 0, 0) == BST_CHECKED;
@@ -570,17 +728,20 @@ void TfrmMain::command(const BoundControl& control, int notification)
                     self.m_presenter.setOutputName(std::move(text));
                 else if (c.layout->name == "edtTitle")
                     self.m_presenter.titleEdited(std::move(text));
+                else if (c.layout->name == "edtSeed")
+                    self.m_presenter.setSeedText(std::move(text));
             },
             control);
         return;
     case ControlKind::Memo:
-        if (notification == EN_SETFOCUS && !m_reflecting) {
+        if (name == "memoDesc" && notification == EN_SETFOCUS && !m_reflecting) {
             m_presenter.memoDescEnter();
             PostMessageW(m_window, RefreshMessage, 0, 0);
         }
         return;
     case ControlKind::Label:
     case ControlKind::Panel:
+    case ControlKind::Picture:
     case ControlKind::Slider: return;
     }
 }
@@ -653,6 +814,16 @@ void TfrmMain::refresh()
     SendMessageW(control("edtTitle"), EM_SETLIMITTEXT, static_cast<WPARAM>(m_presenter.titleMaxLength()), 0);
     showText(control("edtTitle"), m_presenter.title(), &MainPresenter::setTitle);
 
+    // The preview: the panel with the window grown to hold it, the seed, the
+    // picture and what it shows changing.
+    fitToPreviewPanel();
+    const HWND toggle = control("chkPreview");
+    if ((SendMessageW(toggle, BM_GETCHECK, 0, 0) == BST_CHECKED) != m_presenter.previewShown())
+        SendMessageW(toggle, BM_SETCHECK, m_presenter.previewShown() ? BST_CHECKED : BST_UNCHECKED, 0);
+    showText(control("edtSeed"), m_presenter.seedText(), &MainPresenter::setSeedText);
+    showPreview();
+    setWindowText(control("memoChanges"), wideWithLineBreaks(m_presenter.previewText()));
+
     if (const std::wstring hint = wideFromUtf8(m_presenter.processHint()); hint != m_shownProcessHint) {
         m_shownProcessHint = hint;
         TTTOOLINFOW tool{};
@@ -694,6 +865,18 @@ void TfrmMain::refresh()
             SetFocus(next);
 
     m_reflecting = false;
+}
+
+// A newer preview than the one shown: its map drawn, or none for a preview
+// that could not be made (the summary says why).
+void TfrmMain::showPreview()
+{
+    const Preview* preview = m_presenter.preview();
+    if (!preview || preview->generation == m_shownPreviewGeneration)
+        return;
+    m_shownPreviewGeneration = preview->generation;
+    m_previewImage = preview->failure || !preview->picture ? render::Rgb32Image{} : *preview->picture;
+    InvalidateRect(control("imgPreview"), nullptr, FALSE);
 }
 
 void TfrmMain::showValue(const BoundControl& control)

@@ -3,7 +3,9 @@
 // the MainPresenter it holds, and after each action shows the presenter's
 // state in its controls. What the window does is the presenter's; what is
 // left here is how Windows shows it: the font, the wait cursor, where the
-// focus goes, the keyboard's dialog keys, tool tips and the close button.
+// focus goes, the keyboard's dialog keys, tool tips, the close button, and
+// the preview's map, drawn with GDI on the preview runner's thread and
+// handed to the window's thread by a posted message.
 #pragma once
 
 #ifndef NOMINMAX
@@ -11,12 +13,16 @@
 #endif
 #include <windows.h>
 
+#include <shellapi.h>
+
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "render/picture_plan.h"
 #include "window/main_presenter.h"
 
 namespace rutmire::window::win32 {
@@ -41,6 +47,8 @@ public:
     const MainPresenter& presenter() const { return m_presenter; }
     // The screen density the controls are laid out for.
     int dpi() const { return m_dpi; }
+    // The preview's map as the picture shows it; empty while there is none.
+    const render::Rgb32Image& previewImage() const { return m_previewImage; }
 
     // Ends the message loop (posts WM_QUIT) once the window is gone.
     void quitWhenClosed() { m_quitWhenClosed = true; }
@@ -52,6 +60,8 @@ public:
 
     // The window class's name.
     static constexpr const wchar_t* ClassName = L"TfrmMain";
+    // The window class of the preview's picture.
+    static constexpr const wchar_t* PictureClassName = L"TfrmMainPicture";
 
 private:
     struct BoundControl {
@@ -65,8 +75,11 @@ private:
     static LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     static LRESULT CALLBACK inputFieldProcedure(HWND field, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
                                                 DWORD_PTR data);
+    static LRESULT CALLBACK memoProcedure(HWND memo, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                          DWORD_PTR data);
     static LRESULT CALLBACK browseButtonProcedure(HWND button, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
                                                   DWORD_PTR data);
+    static LRESULT CALLBACK pictureProcedure(HWND picture, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
 
     void createWindow(HINSTANCE instance);
@@ -74,6 +87,10 @@ private:
     void createToolTips(HINSTANCE instance);
     void applyDpi(int dpi);
     void placeWindow();
+    int clientWidth() const;
+    void fitToPreviewPanel();
+    void showPreview();
+    void paintPicture(HWND picture, HDC dc) const;
     void setTabOrder();
 
     void command(const BoundControl& control, int notification);
@@ -84,6 +101,7 @@ private:
     void passOn(void (*change)(TfrmMain&, const BoundControl&), const BoundControl& control);
     void showValue(const BoundControl& control);
     void showText(HWND field, const std::string& text, void (MainPresenter::*take)(std::string));
+    void dropped(HDROP drop);
     void closeWindow();
 
     const BoundControl* bound(HWND handle) const;
@@ -106,6 +124,12 @@ private:
     HWND m_focusBeforeRun = nullptr;
     // Where the focus was when a browse button took it with a click.
     HWND m_focusBeforeBrowse = nullptr;
+    uint64_t m_shownPreviewGeneration = 0;
+    render::Rgb32Image m_previewImage;
+    // What the preview runner's thread reads: where it posts a finished
+    // preview, and the density it draws the map for.
+    std::atomic<HWND> m_previewTarget{nullptr};
+    std::atomic<int> m_previewDpi{96};
 };
 
 } // namespace rutmire::window::win32
