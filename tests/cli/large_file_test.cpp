@@ -31,7 +31,7 @@ bool underAddressSanitizer() { return &__asan_init != nullptr; }
 bool underAddressSanitizer() { return false; }
 #endif
 
-std::string textOf(const std::filesystem::path& path)
+[[maybe_unused]] std::string textOf(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
