@@ -28,7 +28,7 @@ constexpr long PeakLimitKiB = 16 * 1024;
 extern "C" void __asan_init() __attribute__((weak));
 bool underAddressSanitizer() { return &__asan_init != nullptr; }
 #else
-bool underAddressSanitizer() { return false; }
+[[maybe_unused]] bool underAddressSanitizer() { return false; }
 #endif
 
 [[maybe_unused]] std::string textOf(const std::filesystem::path& path)
