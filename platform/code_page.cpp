@@ -5,6 +5,8 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+
+#include "wide_text.h"
 #endif
 
 namespace rutmire::platform {
@@ -17,16 +19,6 @@ bool singleByte(unsigned codePage)
 {
     CPINFO info{};
     return GetCPInfo(codePage, &info) && info.MaxCharSize == 1;
-}
-
-std::wstring wideFrom(std::string_view bytes, unsigned codePage)
-{
-    if (bytes.empty())
-        return {};
-    const int size = MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
-    std::wstring wide(static_cast<size_t>(size), L'\0');
-    MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), wide.data(), size);
-    return wide;
 }
 
 } // namespace
@@ -42,7 +34,7 @@ std::optional<std::string> utf8ToSystemCodePage(std::string_view utf8, unsigned 
     if (!singleByte(codePage))
         return std::nullopt;
     // Malformed UTF-8 becomes U+FFFD here, which no 8-bit code page holds.
-    const std::wstring wide = wideFrom(utf8, CP_UTF8);
+    const std::wstring wide = wideFromUtf8(utf8);
     if (wide.empty())
         return std::string();
     // No best fit: a letter the code page lacks is '?', not a look-alike.
@@ -60,14 +52,7 @@ std::optional<std::string> systemCodePageToUtf8(std::string_view bytes, unsigned
 {
     if (!singleByte(codePage))
         return std::nullopt;
-    const std::wstring wide = wideFrom(bytes, codePage);
-    if (wide.empty())
-        return std::string();
-    const int size =
-        WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
-    std::string utf8(static_cast<size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), size, nullptr, nullptr);
-    return utf8;
+    return utf8FromWide(wideFromCodePage(bytes, codePage));
 }
 
 #else

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "files.h"
+#include "wide_text.h"
 
 #if defined(_WIN32)
 #ifndef NOMINMAX
@@ -26,17 +27,6 @@ namespace fs = std::filesystem;
 namespace {
 
 #if defined(_WIN32)
-std::string utf8FromWide(std::wstring_view wide)
-{
-    if (wide.empty())
-        return {};
-    const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
-                                         nullptr, nullptr);
-    std::string text(static_cast<size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), size, nullptr, nullptr);
-    return text;
-}
-
 std::string environmentVariable(const wchar_t* name)
 {
     const wchar_t* value = _wgetenv(name);
