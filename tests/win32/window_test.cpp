@@ -44,6 +44,7 @@
 #include "window/win32/preview_picture.h"
 #include "tasks/task_kind.h"
 #include "window/win32/dpi_scale.h"
+#include "window/win32/pixel_bitmap.h"
 #include "window/win32/tfrm_main.h"
 #include "window/win32/wide_text.h"
 #include "window/window_layout.h"
@@ -251,13 +252,7 @@ protected:
         render::Rgb32Image image;
         image.width = area.right;
         image.height = area.bottom;
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = image.width;
-        info.bmiHeader.biHeight = -image.height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
+        const BITMAPINFO info = pixelBitmapInfo(image.width, image.height);
         void* bits = nullptr;
         const HDC dc = CreateCompatibleDC(nullptr);
         const HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);

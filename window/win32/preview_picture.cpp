@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "render/hex_geometry.h"
+#include "window/win32/pixel_bitmap.h"
 
 namespace rutmire::window::win32 {
 
@@ -44,13 +45,7 @@ class MemoryBitmap {
 public:
     MemoryBitmap(int width, int height)
     {
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
+        const BITMAPINFO info = pixelBitmapInfo(width, height);
         m_dc = CreateCompatibleDC(nullptr);
         m_bitmap = CreateDIBSection(m_dc, &info, DIB_RGB_COLORS, &m_bits, nullptr, 0);
         if (!m_dc || !m_bitmap || !m_bits) {

@@ -9,6 +9,7 @@
 
 #include "run/task_options.h"
 #include "window/win32/dpi_scale.h"
+#include "window/win32/pixel_bitmap.h"
 #include "window/win32/preview_picture.h"
 #include "window/win32/wide_text.h"
 #include "window/win32/win32_dialogs.h"
@@ -492,13 +493,7 @@ void TfrmMain::paintPicture(HWND picture, HDC dc) const
                                      static_cast<double>(area.bottom) / image.height});
         map.right = static_cast<int>(image.width * fit);
         map.bottom = static_cast<int>(image.height * fit);
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = image.width;
-        info.bmiHeader.biHeight = -image.height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
+        const BITMAPINFO info = pixelBitmapInfo(image.width, image.height);
         if (map.right == image.width && map.bottom == image.height) {
             SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(image.width), static_cast<DWORD>(image.height), 0, 0, 0,
                               static_cast<UINT>(image.height), image.pixels.data(), &info, DIB_RGB_COLORS);
