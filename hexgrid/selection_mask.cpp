@@ -29,101 +29,188 @@ void drawScatter(SelectionMask& mask, std::array<HexIndex, HexCount>& pool, int3
     }
 }
 
-// The number of selected neighbours of every hex of the mask being drawn,
-// kept up to date as hexes are selected and cleared. It always equals
-// CountMarkedNeighbours(mask, h); keeping it lets a try read one byte instead
-// of computing six neighbours, which is most of the work of a build.
-class MarkedNeighbourCounts {
-public:
-    MarkedNeighbourCounts() { m_counts.fill(0); }
+// The grown masks are drawn on a sheet one hex larger than the map all round,
+// one byte per place: the number of selected neighbours (0..6) in the low
+// bits and Taken for a selected hex or a place off the map. A try reads one
+// byte of a 24 KB sheet that stays in the processor's nearest cache, where
+// drawing from the candidate pool read the pool and then the counts; the
+// ring off the map makes every place's six neighbours fixed offsets.
+constexpr int32_t SheetColumns = MapColumns + 2;
+constexpr int32_t SheetPlaces = SheetColumns * (MapRows + 2);
+constexpr uint8_t Taken = 8;
+static_assert(SheetPlaces == GrownSheetBytes);
 
-    int operator[](HexIndex hex) const { return m_counts[static_cast<size_t>(hex)]; }
+constexpr int32_t placeOf(HexIndex hex) { return (hex / MapColumns + 1) * SheetColumns + hex % MapColumns + 1; }
 
-    void select(HexIndex hex) { adjust(hex, +1); }
-    void deselect(HexIndex hex) { adjust(hex, -1); }
+void clearSheet(GrownSheet& sheet)
+{
+    sheet.fill(Taken);
+    for (int32_t row = 0; row < MapRows; ++row)
+        std::fill_n(sheet.begin() + placeOf(row * MapColumns), MapColumns, uint8_t{0});
+}
 
-private:
-    // Away from the map's edges the six neighbours lie at fixed offsets that
-    // depend only on the column's parity (the same slots FindNeighbours
-    // gives); edge hexes, about one in thirty-five, take the general rule.
-    static constexpr std::array<int32_t, NeighbourSlots> EvenColumnOffsets{
-        MapColumns, 1, 1 - MapColumns, -MapColumns, -MapColumns - 1, -1};
-    static constexpr std::array<int32_t, NeighbourSlots> OddColumnOffsets{
-        MapColumns, MapColumns + 1, 1, -MapColumns, -1, MapColumns - 1};
+// Adds `by` to the counts of the six neighbours of `place`. A row of the
+// sheet holds an even number of places, so a place's parity tells its
+// column's: odd columns (even places) reach one row further south.
+void adjustNeighbours(GrownSheet& sheet, int32_t place, int by)
+{
+    const int32_t south = SheetColumns - 2 * SheetColumns * (place & 1);
+    uint8_t* at = sheet.data() + place;
+    const auto add = [by](uint8_t& count) { count = static_cast<uint8_t>(count + by); };
+    add(at[SheetColumns]);
+    add(at[-SheetColumns]);
+    add(at[1]);
+    add(at[-1]);
+    add(at[south + 1]);
+    add(at[south - 1]);
+}
 
-    void adjust(HexIndex hex, int by)
-    {
-        const int32_t column = hex % MapColumns;
-        if (column > 0 && column < MapColumns - 1 && hex >= MapColumns && hex < LastRowStart) {
-            const auto& offsets = (hex & 1) != 0 ? OddColumnOffsets : EvenColumnOffsets;
-            uint8_t* around = m_counts.data() + hex;
-            for (const int32_t offset : offsets)
-                around[offset] = static_cast<uint8_t>(around[offset] + by);
-            return;
-        }
-        for (const HexIndex n : FindNeighbours(hex))
-            if (n != OffMap)
-                m_counts[static_cast<size_t>(n)] = static_cast<uint8_t>(m_counts[static_cast<size_t>(n)] + by);
-    }
+void take(GrownSheet& sheet, int32_t place)
+{
+    sheet[static_cast<size_t>(place)] |= Taken;
+    adjustNeighbours(sheet, place, +1);
+}
 
-    std::array<uint8_t, HexCount> m_counts;
-};
+void release(GrownSheet& sheet, int32_t place)
+{
+    sheet[static_cast<size_t>(place)] &= static_cast<uint8_t>(~Taken);
+    adjustNeighbours(sheet, place, -1);
+}
 
 // After the seeds a candidate is taken with certainty beside three or more
 // selected hexes, about two times in three beside two, one in three beside
 // one, and never beside none, so masks grow at the edges of their patches.
-bool acceptGrowth(int markedNeighbours, RandomSource& random)
+// The chance is that of RandomReal() > 0.33 (beside two) and > 0.66 (beside
+// one): RandomReal() is k / 2^53 for the top 53 bits k of a draw, and k / 2^53
+// > x exactly when k > floor(x * 2^53). Taken places and those off the map
+// are never taken.
+struct GrowthOdds {
+    std::array<int64_t, 16> takenAbove{};
+};
+
+constexpr int64_t above(double real)
 {
-    if (markedNeighbours >= 3)
-        return true;
-    if (markedNeighbours == 2)
-        return random.RandomReal() > 0.33;
-    if (markedNeighbours == 1)
-        return random.RandomReal() > 0.66;
-    return false;
+    // floor(real * 2^53) for 0 <= real < 1, without <cmath>'s floor, which
+    // is not constexpr: the product is exact and below 2^53.
+    return static_cast<int64_t>(real * 0x1.0p53);
 }
 
-void drawGrown(SelectionMask& mask, std::array<HexIndex, HexCount>& pool, MarkedNeighbourCounts& marked,
-               int32_t count, int32_t seeds, RandomSource& random)
+constexpr GrowthOdds makeGrowthOdds()
 {
-    resetPool(pool);
-    for (int32_t i = 0; i < count; ++i) {
-        int32_t j = random.RandomInt(HexCount - i);
-        if (i >= seeds) {
-            while (!acceptGrowth(marked[pool[j]], random))
-                j = random.RandomInt(HexCount - i);
-        }
-        const HexIndex taken = pool[j];
-        mask[taken] = 1;
-        marked.select(taken);
-        pool[j] = pool[HexCount - 1 - i];
+    GrowthOdds odds;
+    for (int64_t& limit : odds.takenAbove)
+        limit = int64_t{1} << 53; // never
+    odds.takenAbove[1] = above(0.66);
+    odds.takenAbove[2] = above(0.33);
+    for (int n = 3; n <= 6; ++n)
+        odds.takenAbove[static_cast<size_t>(n)] = -1; // always
+    return odds;
+}
+constexpr GrowthOdds Growth = makeGrowthOdds();
+
+// One try at a place: taken when the top 53 bits of a fresh draw exceed the
+// place's limit. The draw is made whatever the place holds, so that the loop
+// has one branch, which a selected or empty place cannot mispredict.
+bool tryPlace(uint8_t state, RandomSource& random)
+{
+    return static_cast<int64_t>(random.next64() >> 11) > Growth.takenAbove[state];
+}
+
+// While at least this many hexes are unselected, a try draws a place of the
+// whole sheet, and at most about half the tries land where nothing can be
+// taken; below it the unselected hexes are listed and drawn from the list.
+constexpr int32_t SheetDrawsDownTo = HexCount / 2;
+
+// Lists the unselected places of the sheet, in HexIndex order, in `pool`
+// (which then holds places of the sheet, not HexIndex values).
+int32_t listUnselected(const GrownSheet& sheet, std::array<HexIndex, HexCount>& pool)
+{
+    int32_t listed = 0;
+    for (HexIndex hex = 0; hex < HexCount; ++hex) {
+        const int32_t place = placeOf(hex);
+        if (sheet[static_cast<size_t>(place)] < Taken)
+            pool[static_cast<size_t>(listed++)] = place;
     }
+    return listed;
+}
+
+// Draws a grown mask on the sheet: `seeds` hexes uniformly among the
+// unselected ones, then the rest by growth. Returns how many of the pool's
+// entries list the unselected places (0 when the pool was not used).
+int32_t drawGrown(GrownSheet& sheet, std::array<HexIndex, HexCount>& pool, int32_t count, int32_t seeds,
+                  RandomSource& random)
+{
+    clearSheet(sheet);
+    int32_t i = 0;
+    for (; i < seeds && HexCount - i >= SheetDrawsDownTo; ++i) {
+        int32_t place = random.RandomInt(SheetPlaces);
+        while (sheet[static_cast<size_t>(place)] >= Taken)
+            place = random.RandomInt(SheetPlaces);
+        take(sheet, place);
+    }
+    for (; i < count && HexCount - i >= SheetDrawsDownTo; ++i) {
+        int32_t place = random.RandomInt(SheetPlaces);
+        while (!tryPlace(sheet[static_cast<size_t>(place)], random))
+            place = random.RandomInt(SheetPlaces);
+        take(sheet, place);
+    }
+    if (i == count)
+        return 0;
+    int32_t listed = listUnselected(sheet, pool);
+    for (; i < count; ++i) {
+        int32_t j = random.RandomInt(listed);
+        if (i >= seeds) {
+            while (!tryPlace(sheet[static_cast<size_t>(pool[static_cast<size_t>(j)])], random))
+                j = random.RandomInt(listed);
+        }
+        take(sheet, pool[static_cast<size_t>(j)]);
+        pool[static_cast<size_t>(j)] = pool[static_cast<size_t>(--listed)];
+    }
+    return listed;
 }
 
 // Moves each solitary selected hex, in increasing order, to an unselected hex
-// that touches a selected one; the pool's first 24000 - count entries are the
-// unselected hexes. The sweep never looks back, so it lessens solitary hexes
-// without promising none are left.
-void strictPass(SelectionMask& mask, std::array<HexIndex, HexCount>& pool, MarkedNeighbourCounts& marked,
-                int32_t count, RandomSource& random)
+// that touches a selected one (counted while the solitary hex is still
+// selected). The sweep never looks back, so it lessens solitary hexes
+// without promising none are left. `listed` is what drawGrown returned.
+void strictPass(GrownSheet& sheet, std::array<HexIndex, HexCount>& pool, int32_t count, int32_t listed,
+                RandomSource& random)
 {
-    const int32_t unselected = HexCount - count;
-    for (HexIndex h = 0; h < HexCount; ++h) {
-        // Both tests at once: at middling Chances about half the hexes are
-        // selected, and a branch on that alone would be a coin toss.
-        const bool solitary = (mask[h] == 1) & (marked[h] == 0);
-        if (!solitary)
-            continue;
-        // The candidate's neighbours are counted while h is still selected.
-        int32_t j = random.RandomInt(unselected);
-        while (marked[pool[j]] < 1)
-            j = random.RandomInt(unselected);
-        const HexIndex taken = pool[j];
-        mask[h] = 0;
-        marked.deselect(h);
-        mask[taken] = 1;
-        marked.select(taken);
-        pool[j] = h;
+    const bool fromSheet = HexCount - count >= SheetDrawsDownTo;
+    if (!fromSheet && listed == 0)
+        listed = listUnselected(sheet, pool);
+    // An unselected place with a selected neighbour: a count of 1..6 and not Taken.
+    const auto qualifies = [](uint8_t state) { return ((0x7Eu >> state) & 1u) != 0; };
+    for (int32_t row = 0; row < MapRows; ++row) {
+        const int32_t first = placeOf(row * MapColumns);
+        for (int32_t place = first; place < first + MapColumns; ++place) {
+            if (sheet[static_cast<size_t>(place)] != Taken)
+                continue;
+            if (fromSheet) {
+                int32_t candidate = random.RandomInt(SheetPlaces);
+                while (!qualifies(sheet[static_cast<size_t>(candidate)]))
+                    candidate = random.RandomInt(SheetPlaces);
+                release(sheet, place);
+                take(sheet, candidate);
+            } else {
+                int32_t j = random.RandomInt(listed);
+                while (!qualifies(sheet[static_cast<size_t>(pool[static_cast<size_t>(j)])]))
+                    j = random.RandomInt(listed);
+                release(sheet, place);
+                take(sheet, pool[static_cast<size_t>(j)]);
+                pool[static_cast<size_t>(j)] = place;
+            }
+        }
+    }
+}
+
+void copyToMask(const GrownSheet& sheet, SelectionMask& mask)
+{
+    for (int32_t row = 0; row < MapRows; ++row) {
+        const uint8_t* from = sheet.data() + placeOf(row * MapColumns);
+        uint8_t* to = mask.data() + row * MapColumns;
+        for (int32_t column = 0; column < MapColumns; ++column)
+            to[column] = static_cast<uint8_t>(from[column] >> 3);
     }
 }
 
@@ -157,13 +244,14 @@ void BuildMaskSet(MaskSet& set, int chance, bool strict, RandomSource& random, c
     }
     const std::array<int32_t, 3> seeds{count / 2, count / 4, count / 8};
     for (int m = 3; m < drawn; ++m) {
-        MarkedNeighbourCounts marked;
-        drawGrown(set.masks[m], set.candidatePool, marked, count, seeds[m - 3], local);
+        const int32_t listed = drawGrown(set.grownSheet, set.candidatePool, count, seeds[m - 3], local);
+        copyToMask(set.grownSheet, set.masks[m]);
         random = local;
         notify(processMessages);
         local = random;
         if (strict) {
-            strictPass(set.masks[m], set.candidatePool, marked, count, local);
+            strictPass(set.grownSheet, set.candidatePool, count, listed, local);
+            copyToMask(set.grownSheet, set.masks[m]);
             random = local;
             notify(processMessages);
             local = random;

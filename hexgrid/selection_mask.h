@@ -4,6 +4,16 @@
 // Masks 0..2 are uniform scatters; masks 3..5 are grown from count/2, count/4
 // and count/8 seeds, so that higher Grouping gives fewer, larger patches.
 // Every mask holds exactly Chance * 24000 / 100 selected hexes.
+//
+// A grown mask's seeds are drawn uniformly among the unselected hexes; after
+// them, each try draws an unselected hex uniformly and takes it with a chance
+// set by its selected neighbours (always beside three or more, about two in
+// three beside two, one in three beside one, never beside none). The tries
+// draw a place of the map with a ring off it and pass over places that are
+// off the map or selected, which is the same as drawing among the unselected
+// hexes; once fewer than half the hexes are unselected they draw from a list
+// of them instead. The same seed gives the same masks with every compiler,
+// but not across versions that draw them differently.
 #pragma once
 
 #include <array>
@@ -21,10 +31,16 @@ using SelectionMask = std::array<uint8_t, HexCount>;
 
 constexpr int MaskCount = 6;
 
+// The map with a ring of places off it all round, on which the grown masks
+// are drawn.
+constexpr int32_t GrownSheetBytes = (MapColumns + 2) * (MapRows + 2);
+using GrownSheet = std::array<uint8_t, GrownSheetBytes>;
+
 struct MaskSet {
     std::array<SelectionMask, MaskCount> masks{};
     // Scratch for the draws, kept here so that a build allocates nothing.
     std::array<HexIndex, HexCount> candidatePool{};
+    GrownSheet grownSheet{};
 };
 
 // Lets a window process its pending messages during a long build.
