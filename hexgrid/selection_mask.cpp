@@ -49,20 +49,22 @@ void clearSheet(GrownSheet& sheet)
         std::fill_n(sheet.begin() + placeOf(row * MapColumns), MapColumns, uint8_t{0});
 }
 
-// Adds `by` to the counts of the six neighbours of `place`. A row of the
-// sheet holds an even number of places, so a place's parity tells its
-// column's: odd columns (even places) reach one row further south.
+// Adds `by` to the counts of the six neighbours of `place`: the hexes above
+// and below, the two beside it in its own row, and two in the row next to it
+// beside those, south for an odd column and north for an even one. A row of
+// the sheet holds an even number of places, so a place's parity tells its
+// column's: odd columns stand on even places.
 void adjustNeighbours(GrownSheet& sheet, int32_t place, int by)
 {
-    const int32_t south = SheetColumns - 2 * SheetColumns * (place & 1);
+    const int32_t otherRow = SheetColumns - 2 * SheetColumns * (place & 1);
     uint8_t* at = sheet.data() + place;
     const auto add = [by](uint8_t& count) { count = static_cast<uint8_t>(count + by); };
     add(at[SheetColumns]);
     add(at[-SheetColumns]);
     add(at[1]);
     add(at[-1]);
-    add(at[south + 1]);
-    add(at[south - 1]);
+    add(at[otherRow + 1]);
+    add(at[otherRow - 1]);
 }
 
 void take(GrownSheet& sheet, int32_t place)
@@ -109,8 +111,8 @@ constexpr GrowthOdds makeGrowthOdds()
 constexpr GrowthOdds Growth = makeGrowthOdds();
 
 // One try at a place: taken when the top 53 bits of a fresh draw exceed the
-// place's limit. The draw is made whatever the place holds, so that the loop
-// has one branch, which a selected or empty place cannot mispredict.
+// place's limit. The draw is made whatever the place holds, so that a try
+// costs one branch.
 bool tryPlace(uint8_t state, RandomSource& random)
 {
     return static_cast<int64_t>(random.next64() >> 11) > Growth.takenAbove[state];
