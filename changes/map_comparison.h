@@ -4,6 +4,8 @@
 #pragma once
 
 #include <array>
+#include <bit>
+#include <cassert>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -48,8 +50,6 @@ constexpr ChangeSet changeBit(Change change) { return ChangeSet{1} << static_cas
 struct MapComparison {
     // Per hex: the kinds of change found; 0 where the bytes are the same.
     std::vector<ChangeSet> changes = std::vector<ChangeSet>(hexgrid::HexCount, 0);
-    // Per hex: the kind its mark shows; meaningful only where changes != 0.
-    std::vector<Change> marks = std::vector<Change>(hexgrid::HexCount, Change::OtherBytes);
     // Hexes marked with each kind; they add up to changedHexes.
     std::array<int, ChangeKinds> markedCounts{};
     // Hexes showing each kind of change, marked with it or not.
@@ -57,6 +57,13 @@ struct MapComparison {
     int changedHexes = 0;
 
     bool changed(hexgrid::HexIndex hex) const { return changes[static_cast<size_t>(hex)] != 0; }
+    // The kind the hex's mark shows: the first of its kinds of change. Only
+    // for a hex that changed.
+    Change mark(hexgrid::HexIndex hex) const
+    {
+        assert(changed(hex));
+        return static_cast<Change>(std::countr_zero(changes[static_cast<size_t>(hex)]));
+    }
 };
 
 // The changes from `before` to `after`.

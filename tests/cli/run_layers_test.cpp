@@ -72,7 +72,8 @@ TEST_F(RunLayersTest, TheRunsOwnViewOfBothMapsIsWhatTheFilesHold)
                 const ComparedRun compared = compareRun(request, std::move(*layers));
                 EXPECT_EQ(compared.comparison.changeCounts, fromFiles.changeCounts);
                 EXPECT_EQ(compared.comparison.changes, fromFiles.changes);
-                EXPECT_EQ(compared.comparison.marks, fromFiles.marks);
+                EXPECT_EQ(compared.comparison.markedCounts, fromFiles.markedCounts);
+                EXPECT_EQ(compared.comparison.changedHexes, fromFiles.changedHexes);
             }
         }
     }
