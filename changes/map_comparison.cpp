@@ -96,6 +96,12 @@ ChangeSet attributeChanges(const mapfile::AttributeRecord& was, const mapfile::A
 using LayerSet = uint16_t;
 static_assert(PerHexSectionTypes.size() <= 16);
 
+constexpr LayerSet layerBit(int32_t sectionType)
+{
+    const auto at = std::find(PerHexSectionTypes.begin(), PerHexSectionTypes.end(), sectionType);
+    return static_cast<LayerSet>(1u << (at - PerHexSectionTypes.begin()));
+}
+
 LayerSet differingLayers(const MapLayers& before, const MapLayers& after)
 {
     LayerSet set = 0;
@@ -219,6 +225,38 @@ MapComparison compareMaps(const MapLayers& before, const MapLayers& after)
         return comparison;
     markDifferingLayers(before, after, layers, comparison.changes);
     findChanges(comparison, after, [&](hexgrid::HexIndex hex, LayerSet) { return hexEntries(before, hex); });
+    return comparison;
+}
+
+MapComparison compareMaps(const EditedMap& map)
+{
+    MapComparison comparison;
+    const MapLayers& after = map.writtenMap();
+    for (size_t i = 0; i < PerHexSectionTypes.size(); ++i) {
+        const std::vector<uint64_t>& hexes = map.replaced(PerHexSectionTypes[i]).hexes;
+        for (size_t word = 0; word < hexes.size(); ++word)
+            for (uint64_t bits = hexes[word]; bits != 0; bits &= bits - 1)
+                comparison.changes[64 * word + static_cast<size_t>(std::countr_zero(bits))] |= ChangeSet{1} << i;
+    }
+    // The replaced records and tree images, taken in hex order.
+    const std::vector<uint8_t>& records = map.replaced(AttributeRecords).entries;
+    const std::vector<uint8_t>& trees = map.replaced(TreeLayer).entries;
+    constexpr LayerSet recordBit = layerBit(AttributeRecords);
+    constexpr LayerSet treeBit = layerBit(TreeLayer);
+    size_t nextRecord = 0;
+    size_t nextTree = 0;
+    findChanges(comparison, after, [&](hexgrid::HexIndex hex, LayerSet layers) {
+        HexEntries was = hexEntries(after, hex);
+        if ((layers & recordBit) != 0)
+            // A view for reading, as MapLayers::record gives.
+            was.record = mapfile::AttributeRecord(const_cast<uint8_t*>(records.data()) +
+                                                  mapfile::AttributeRecordBytes * nextRecord++);
+        if ((layers & treeBit) != 0) {
+            was.tree = mapfile::ImageCode{trees[2 * nextTree], trees[2 * nextTree + 1]};
+            ++nextTree;
+        }
+        return was;
+    });
     return comparison;
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "hexgrid/grid.h"
+#include "edited_map.h"
 #include "map_layers.h"
 
 namespace rutmire::changes {
@@ -68,6 +69,9 @@ struct MapComparison {
 
 // The changes from `before` to `after`.
 MapComparison compareMaps(const MapLayers& before, const MapLayers& after);
+// The changes a run made, from the map it read to the one it wrote; the same
+// as compareMaps(map.readMap(), map.writtenMap()).
+MapComparison compareMaps(const EditedMap& map);
 
 // The counts as lines of text: "hexes that differ: 412", then one line per
 // kind found, "  gained mud: 400 (398 marked)".

@@ -65,6 +65,8 @@ public:
     }
 
 private:
+    friend class EditedMap;
+
     static size_t layoutSize(int32_t sectionType) { return static_cast<size_t>(mapfile::layoutBytes(sectionType)); }
     // Where the type stands in PerHexSectionTypes.
     static constexpr size_t slot(int32_t sectionType)

@@ -65,8 +65,8 @@ TEST_F(RunLayersTest, TheRunsOwnViewOfBothMapsIsWhatTheFilesHold)
 
             const changes::MapLayers before = changes::ReadMapLayers(request.inputName.path());
             const changes::MapLayers after = changes::ReadMapLayers(request.outputName.path());
-            expectSameLayers(whole.before, before);
-            expectSameLayers(whole.after, after);
+            expectSameLayers(whole.maps.readMap(), before);
+            expectSameLayers(whole.maps.writtenMap(), after);
             const changes::MapComparison fromFiles = changes::compareMaps(before, after);
             for (RunLayers* layers : {&summary, &whole}) {
                 const ComparedRun compared = compareRun(request, std::move(*layers));
