@@ -114,7 +114,8 @@ LayerSet differingLayers(const MapLayers& before, const MapLayers& after)
 // Marks in `hexes`, per hex, the per-hex section types in `layers` in which
 // its bytes differ (bit i for PerHexSectionTypes[i]). Each layer is scanned
 // once, entry by entry of its own fixed size.
-void markDifferingLayers(const MapLayers& before, const MapLayers& after, LayerSet layers, std::vector<ChangeSet>& hexes)
+void markDifferingLayers(const MapLayers& before, const MapLayers& after, LayerSet layers,
+                         std::vector<ChangeSet>& hexes)
 {
     const auto scan = [&]<size_t Size>(size_t i) {
         const uint8_t* was = before.layer(PerHexSectionTypes[i]).data();

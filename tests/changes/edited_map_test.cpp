@@ -33,7 +33,8 @@ Sections generatedSections()
 
 Section* firstOf(Sections& sections, int32_t type)
 {
-    const auto at = std::find_if(sections.begin(), sections.end(), [&](const Section& s) { return s.sectionType == type; });
+    const auto at =
+        std::find_if(sections.begin(), sections.end(), [&](const Section& s) { return s.sectionType == type; });
     return at == sections.end() ? nullptr : &*at;
 }
 
@@ -116,9 +117,10 @@ const std::vector<EditCase>& editCases()
          },
          2},
         {"a second record section, which a reader ignores",
-         [](Sections& m) { m.push_back(Section{mapfile::SectionType::AttributeRecords, 1, mapgen::blankAttributeLayer()}); },
-         [](Sections& m) { m.back().payload[20 * 4 + 1] = mapfile::Attr::Mud; },
-         0},
+         [](Sections& m) {
+             m.push_back(Section{mapfile::SectionType::AttributeRecords, 1, mapgen::blankAttributeLayer()});
+         },
+         [](Sections& m) { m.back().payload[20 * 4 + 1] = mapfile::Attr::Mud; }, 0},
     };
     return cases;
 }
@@ -170,7 +172,8 @@ TEST(EditedMap, AClearedMapHoldsNothingOfTheMapBefore)
     for (int hex = 0; hex < hexgrid::HexCount; hex += 3)
         recordOf(firstWritten, hex).bytes()[1] ^= mapfile::Attr::Mud;
     Sections second = generatedSections();
-    second.erase(second.begin() + static_cast<std::ptrdiff_t>(firstOf(second, mapfile::SectionType::TreeLayer) - second.data()));
+    second.erase(second.begin() +
+                 static_cast<std::ptrdiff_t>(firstOf(second, mapfile::SectionType::TreeLayer) - second.data()));
     Sections secondWritten = second;
     recordOf(secondWritten, 12).bytes()[15] ^= 1;
 
