@@ -87,6 +87,13 @@ void EditedMap::clear()
     m_seen.fill(Seen::No);
 }
 
+MapLayers EditedMap::takeWrittenMap()
+{
+    MapLayers map = std::move(m_written);
+    clear();
+    return map;
+}
+
 MapLayers EditedMap::readMap() const
 {
     MapLayers map;

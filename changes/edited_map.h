@@ -41,8 +41,8 @@ public:
 
     // The map as written.
     const MapLayers& writtenMap() const { return m_written; }
-    // The map as written, moved out: what is left holds no map until cleared.
-    MapLayers takeWrittenMap() { return std::move(m_written); }
+    // The map as written, moved out; what is left is as a new EditedMap.
+    MapLayers takeWrittenMap();
     // The map as read, made whole again.
     MapLayers readMap() const;
     // Where the map as read differs from the one written, in a section type.

@@ -196,6 +196,15 @@ TEST(EditedMap, AClearedMapHoldsNothingOfTheMapBefore)
     expectSameLayers(reused.writtenMap(), fresh.writtenMap());
     EXPECT_EQ(compareMaps(reused).changes, compareMaps(fresh).changes);
     EXPECT_EQ(compareMaps(reused).changedHexes, 1);
+
+    // The map written moved out leaves an EditedMap as a new one, which
+    // takes the next map as any other.
+    expectSameLayers(reused.takeWrittenMap(), fresh.writtenMap());
+    expectSameLayers(reused.writtenMap(), MapLayers());
+    EXPECT_EQ(compareMaps(reused).changedHexes, 0);
+    feed(reused, first, firstWritten);
+    expectSameLayers(reused.readMap(), layersOf(first));
+    EXPECT_EQ(compareMaps(reused).changedHexes, hexgrid::HexCount / 3);
 }
 
 } // namespace
