@@ -65,6 +65,7 @@ public:
     }
 
 private:
+    // Writes the sections it holds in place, where the run wrote them over.
     friend class EditedMap;
 
     static size_t layoutSize(int32_t sectionType) { return static_cast<size_t>(mapfile::layoutBytes(sectionType)); }
