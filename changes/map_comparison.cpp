@@ -1,6 +1,7 @@
 #include "map_comparison.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cstring>
 #include <vector>
@@ -24,10 +25,19 @@ bool hasTreeImage(mapfile::ImageCode code)
     return !mapfile::isNoImage(code) && mapfile::isMember(mapfile::ImagePage(code), mapfile::TreePages);
 }
 
-bool isWoods(const MapLayers& map, hexgrid::HexIndex hex)
+// What a hex's kinds of change are told from besides which of its sections
+// differ: its attribute record and its tree image, in one of the two maps.
+struct HexEntries {
+    mapfile::AttributeRecord record;
+    mapfile::ImageCode tree;
+};
+
+HexEntries hexEntries(const MapLayers& map, hexgrid::HexIndex hex)
 {
-    return map.record(hex).hasTrees() || hasTreeImage(map.imageCode(TreeLayer, hex));
+    return HexEntries{map.record(hex), map.imageCode(TreeLayer, hex)};
 }
+
+bool isWoods(const HexEntries& hex) { return hex.record.hasTrees() || hasTreeImage(hex.tree); }
 
 // The kinds of change between two attribute records. Each kind accounts for
 // the bits it names (a gain or a loss, as its name says); a difference left
@@ -86,6 +96,12 @@ ChangeSet attributeChanges(const mapfile::AttributeRecord& was, const mapfile::A
 using LayerSet = uint16_t;
 static_assert(PerHexSectionTypes.size() <= 16);
 
+constexpr LayerSet layerBit(int32_t sectionType)
+{
+    const auto at = std::find(PerHexSectionTypes.begin(), PerHexSectionTypes.end(), sectionType);
+    return static_cast<LayerSet>(1u << (at - PerHexSectionTypes.begin()));
+}
+
 LayerSet differingLayers(const MapLayers& before, const MapLayers& after)
 {
     LayerSet set = 0;
@@ -95,17 +111,18 @@ LayerSet differingLayers(const MapLayers& before, const MapLayers& after)
     return set;
 }
 
-// Per hex, the per-hex section types in `layers` in which its bytes differ.
-// Each layer is scanned once, entry by entry of its own fixed size.
-std::vector<LayerSet> differingHexLayers(const MapLayers& before, const MapLayers& after, LayerSet layers)
+// Marks in `hexes`, per hex, the per-hex section types in `layers` in which
+// its bytes differ (bit i for PerHexSectionTypes[i]). Each layer is scanned
+// once, entry by entry of its own fixed size.
+void markDifferingLayers(const MapLayers& before, const MapLayers& after, LayerSet layers,
+                         std::vector<ChangeSet>& hexes)
 {
-    std::vector<LayerSet> hexes(static_cast<size_t>(hexgrid::HexCount), 0);
     const auto scan = [&]<size_t Size>(size_t i) {
         const uint8_t* was = before.layer(PerHexSectionTypes[i]).data();
         const uint8_t* is = after.layer(PerHexSectionTypes[i]).data();
         for (size_t hex = 0; hex < hexes.size(); ++hex)
             if (std::memcmp(was + Size * hex, is + Size * hex, Size) != 0)
-                hexes[hex] = static_cast<LayerSet>(hexes[hex] | (1u << i));
+                hexes[hex] |= ChangeSet{1} << i;
     };
     for (size_t i = 0; i < PerHexSectionTypes.size(); ++i) {
         if ((layers & (1u << i)) == 0)
@@ -118,17 +135,17 @@ std::vector<LayerSet> differingHexLayers(const MapLayers& before, const MapLayer
         default: assert(!"a per-hex layout of another size");
         }
     }
-    return hexes;
 }
 
-// The kinds of change of a hex whose bytes differ in `layers`.
-ChangeSet hexChanges(const MapLayers& before, const MapLayers& after, hexgrid::HexIndex hex, LayerSet layers)
+// The kinds of change of a hex whose bytes differ in `layers`, from what it
+// was to what it is.
+ChangeSet hexChanges(const HexEntries& was, const HexEntries& is, LayerSet layers)
 {
     auto same = [&](size_t i) { return (layers & (1u << i)) == 0; };
 
     // Woods come and go by the tree bit or a tree image.
-    const bool woodsBefore = isWoods(before, hex);
-    const bool woodsAfter = isWoods(after, hex);
+    const bool woodsBefore = isWoods(was);
+    const bool woodsAfter = isWoods(is);
     const bool woodsChanged = woodsBefore != woodsAfter;
     ChangeSet set = 0;
     if (woodsChanged)
@@ -138,10 +155,10 @@ ChangeSet hexChanges(const MapLayers& before, const MapLayers& after, hexgrid::H
         if (same(i))
             continue;
         if (type == AttributeRecords) {
-            set |= attributeChanges(before.record(hex), after.record(hex), woodsChanged);
+            set |= attributeChanges(was.record, is.record, woodsChanged);
         } else if (type == TreeLayer) {
             // A tree image that came or went with the woods is theirs.
-            if (hasTreeImage(before.imageCode(type, hex)) && hasTreeImage(after.imageCode(type, hex)))
+            if (hasTreeImage(was.tree) && hasTreeImage(is.tree))
                 set |= changeBit(Change::TreesRetyped);
             else if (!woodsChanged)
                 set |= changeBit(Change::ImageChanged);
@@ -153,6 +170,26 @@ ChangeSet hexChanges(const MapLayers& before, const MapLayers& after, hexgrid::H
     }
     // Bytes differ, so some kind is always found.
     return set != 0 ? set : changeBit(Change::OtherBytes);
+}
+
+// Turns the section types marked in comparison.changes into the kinds of
+// change found there, and counts them. `wasAt(hex, layers)` gives the hex's
+// entries as they were; it is asked in hex order, once for each hex marked.
+template <class WasAt>
+void findChanges(MapComparison& comparison, const MapLayers& after, WasAt&& wasAt)
+{
+    for (hexgrid::HexIndex hex = 0; hex < hexgrid::HexCount; ++hex) {
+        ChangeSet& set = comparison.changes[static_cast<size_t>(hex)];
+        if (set == 0)
+            continue;
+        const auto layers = static_cast<LayerSet>(set);
+        set = hexChanges(wasAt(hex, layers), hexEntries(after, hex), layers);
+        ++comparison.changedHexes;
+        ++comparison.markedCounts[static_cast<size_t>(std::countr_zero(set))];
+        for (int k = 0; k < ChangeKinds; ++k)
+            if ((set & changeBit(static_cast<Change>(k))) != 0)
+                ++comparison.changeCounts[static_cast<size_t>(k)];
+    }
 }
 
 // One name per kind, in the order of Change.
@@ -187,27 +224,40 @@ MapComparison compareMaps(const MapLayers& before, const MapLayers& after)
     const LayerSet layers = differingLayers(before, after);
     if (layers == 0)
         return comparison;
-    const std::vector<LayerSet> hexLayers = differingHexLayers(before, after, layers);
-    for (hexgrid::HexIndex hex = 0; hex < hexgrid::HexCount; ++hex) {
-        if (hexLayers[static_cast<size_t>(hex)] == 0)
-            continue;
-        const ChangeSet set = hexChanges(before, after, hex, hexLayers[static_cast<size_t>(hex)]);
-        if (set == 0)
-            continue;
-        comparison.changes[static_cast<size_t>(hex)] = set;
-        ++comparison.changedHexes;
-        bool marked = false;
-        for (int k = 0; k < ChangeKinds; ++k) {
-            if ((set & changeBit(static_cast<Change>(k))) == 0)
-                continue;
-            ++comparison.changeCounts[static_cast<size_t>(k)];
-            if (!marked) {
-                comparison.marks[static_cast<size_t>(hex)] = static_cast<Change>(k);
-                ++comparison.markedCounts[static_cast<size_t>(k)];
-                marked = true;
-            }
-        }
+    markDifferingLayers(before, after, layers, comparison.changes);
+    findChanges(comparison, after, [&](hexgrid::HexIndex hex, LayerSet) { return hexEntries(before, hex); });
+    return comparison;
+}
+
+MapComparison compareMaps(const EditedMap& map)
+{
+    MapComparison comparison;
+    const MapLayers& after = map.writtenMap();
+    for (size_t i = 0; i < PerHexSectionTypes.size(); ++i) {
+        const std::vector<uint64_t>& hexes = map.replaced(PerHexSectionTypes[i]).hexes;
+        for (size_t word = 0; word < hexes.size(); ++word)
+            for (uint64_t bits = hexes[word]; bits != 0; bits &= bits - 1)
+                comparison.changes[64 * word + static_cast<size_t>(std::countr_zero(bits))] |= ChangeSet{1} << i;
     }
+    // The replaced records and tree images, taken in hex order.
+    const std::vector<uint8_t>& records = map.replaced(AttributeRecords).entries;
+    const std::vector<uint8_t>& trees = map.replaced(TreeLayer).entries;
+    constexpr LayerSet recordBit = layerBit(AttributeRecords);
+    constexpr LayerSet treeBit = layerBit(TreeLayer);
+    size_t nextRecord = 0;
+    size_t nextTree = 0;
+    findChanges(comparison, after, [&](hexgrid::HexIndex hex, LayerSet layers) {
+        HexEntries was = hexEntries(after, hex);
+        if ((layers & recordBit) != 0)
+            // A view for reading, as MapLayers::record gives.
+            was.record = mapfile::AttributeRecord(const_cast<uint8_t*>(records.data()) +
+                                                  mapfile::AttributeRecordBytes * nextRecord++);
+        if ((layers & treeBit) != 0) {
+            was.tree = mapfile::ImageCode{trees[2 * nextTree], trees[2 * nextTree + 1]};
+            ++nextTree;
+        }
+        return was;
+    });
     return comparison;
 }
 

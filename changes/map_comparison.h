@@ -4,12 +4,15 @@
 #pragma once
 
 #include <array>
+#include <bit>
+#include <cassert>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "hexgrid/grid.h"
+#include "edited_map.h"
 #include "map_layers.h"
 
 namespace rutmire::changes {
@@ -48,8 +51,6 @@ constexpr ChangeSet changeBit(Change change) { return ChangeSet{1} << static_cas
 struct MapComparison {
     // Per hex: the kinds of change found; 0 where the bytes are the same.
     std::vector<ChangeSet> changes = std::vector<ChangeSet>(hexgrid::HexCount, 0);
-    // Per hex: the kind its mark shows; meaningful only where changes != 0.
-    std::vector<Change> marks = std::vector<Change>(hexgrid::HexCount, Change::OtherBytes);
     // Hexes marked with each kind; they add up to changedHexes.
     std::array<int, ChangeKinds> markedCounts{};
     // Hexes showing each kind of change, marked with it or not.
@@ -57,10 +58,20 @@ struct MapComparison {
     int changedHexes = 0;
 
     bool changed(hexgrid::HexIndex hex) const { return changes[static_cast<size_t>(hex)] != 0; }
+    // The kind the hex's mark shows: the first of its kinds of change. Only
+    // for a hex that changed.
+    Change mark(hexgrid::HexIndex hex) const
+    {
+        assert(changed(hex));
+        return static_cast<Change>(std::countr_zero(changes[static_cast<size_t>(hex)]));
+    }
 };
 
 // The changes from `before` to `after`.
 MapComparison compareMaps(const MapLayers& before, const MapLayers& after);
+// The changes a run made, from the map it read to the one it wrote; the same
+// as compareMaps(map.readMap(), map.writtenMap()).
+MapComparison compareMaps(const EditedMap& map);
 
 // The counts as lines of text: "hexes that differ: 412", then one line per
 // kind found, "  gained mud: 400 (398 marked)".

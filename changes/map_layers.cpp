@@ -43,11 +43,13 @@ void MapLayers::takeSection(int32_t sectionType, std::span<const uint8_t> payloa
     if (m_present[i])
         return;
     m_present[i] = true;
-    std::vector<uint8_t>& layer = m_layers[i];
-    layer.resize(static_cast<size_t>(mapfile::layoutBytes(sectionType)));
-    const size_t kept = std::min(payload.size(), layer.size());
-    std::copy_n(payload.begin(), kept, layer.begin());
-    std::fill(layer.begin() + static_cast<std::ptrdiff_t>(kept), layer.end(), absentByte(sectionType));
+    const size_t size = layoutSize(sectionType);
+    if (!m_layers[i])
+        m_layers[i] = std::make_unique_for_overwrite<uint8_t[]>(size);
+    uint8_t* const layer = m_layers[i].get();
+    const size_t kept = std::min(payload.size(), size);
+    std::copy_n(payload.begin(), kept, layer);
+    std::fill(layer + kept, layer + size, absentByte(sectionType));
 }
 
 mapfile::ImageCode MapLayers::imageCode(int32_t sectionType, hexgrid::HexIndex hex) const

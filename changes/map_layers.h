@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <istream>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -59,10 +60,15 @@ public:
     std::span<const uint8_t> layer(int32_t sectionType) const
     {
         const size_t i = slot(sectionType);
-        return m_present[i] ? std::span<const uint8_t>(m_layers[i]) : absentLayer(sectionType);
+        return m_present[i] ? std::span<const uint8_t>(m_layers[i].get(), layoutSize(sectionType))
+                            : absentLayer(sectionType);
     }
 
 private:
+    // Writes the sections it holds in place, where the run wrote them over.
+    friend class EditedMap;
+
+    static size_t layoutSize(int32_t sectionType) { return static_cast<size_t>(mapfile::layoutBytes(sectionType)); }
     // Where the type stands in PerHexSectionTypes.
     static constexpr size_t slot(int32_t sectionType)
     {
@@ -76,8 +82,10 @@ private:
     // layers, zero bytes elsewhere; one for the program, never written.
     static std::span<const uint8_t> absentLayer(int32_t sectionType);
 
-    // Sized and filled when a section is taken; kept for the next map.
-    std::array<std::vector<uint8_t>, PerHexSectionTypes.size()> m_layers;
+    // The section as kept, layoutBytes of its type, where m_present says so.
+    // Made when a section of its type is first taken and kept for the next
+    // map; left unfilled until then, as every byte is written at once.
+    std::array<std::unique_ptr<uint8_t[]>, PerHexSectionTypes.size()> m_layers;
     std::array<bool, PerHexSectionTypes.size()> m_present{};
 };
 

@@ -73,31 +73,26 @@ bool RunLayers::watches(int32_t sectionType) const
            sectionType == mapfile::SectionType::TreeLayer || sectionType == mapfile::SectionType::AttributeRecords;
 }
 
-void RunLayers::read(int32_t sectionType, std::span<const uint8_t> payload) { before.takeSection(sectionType, payload); }
+void RunLayers::read(int32_t sectionType, std::span<const uint8_t> payload) { maps.sectionRead(sectionType, payload); }
 
 void RunLayers::written(int32_t sectionType, std::span<const uint8_t> payload)
 {
-    after.takeSection(sectionType, payload);
+    maps.sectionWritten(sectionType, payload);
 }
 
-void RunLayers::clear()
-{
-    before.clear();
-    after.clear();
-}
+void RunLayers::clear() { maps.clear(); }
 
 ComparedRun compareRun(const run::RunRequest& request, RunLayers&& layers)
 {
-    changes::MapComparison comparison = changes::compareMaps(layers.before, layers.after);
-    ComparedRun compared{std::move(layers.after), std::move(comparison), {}};
+    changes::MapComparison comparison = changes::compareMaps(layers.maps);
+    ComparedRun compared{layers.maps.takeWrittenMap(), std::move(comparison), {}};
     compared.summary = changes::summarize(compared.comparison, run::chanceOfRun(request.task, request.options));
     return compared;
 }
 
 changes::ChangeSummary summarizeRun(const run::RunRequest& request, const RunLayers& layers)
 {
-    return changes::summarize(changes::compareMaps(layers.before, layers.after),
-                              run::chanceOfRun(request.task, request.options));
+    return changes::summarize(changes::compareMaps(layers.maps), run::chanceOfRun(request.task, request.options));
 }
 
 void printJson(std::ostream& out, tasks::TaskKind kind, const run::RunRequest& request, const run::RunResult& result,

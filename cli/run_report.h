@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "changes/change_summary.h"
+#include "changes/edited_map.h"
 #include "changes/map_comparison.h"
 #include "changes/map_layers.h"
 #include "run/run.h"
@@ -38,6 +39,7 @@ std::string failureMessage(const run::RunRequest& request, const run::RunResult&
 
 // Both maps of a run as it read and wrote them, section by section: what
 // its summary and picture are made of, without reading either map again.
+// The map read is kept as the entries the run replaced of the map written.
 // One serves the runs of a batch one after the other, cleared before each.
 //
 // For the summary alone only the sections the task may change are kept, and
@@ -56,8 +58,7 @@ public:
     // As before the first run.
     void clear();
 
-    changes::MapLayers before;
-    changes::MapLayers after;
+    changes::EditedMap maps;
 
 private:
     tasks::TaskKind m_task;

@@ -22,7 +22,7 @@ Rgb comparisonColour(const MapLayers& after, const MapComparison& comparison, He
     const Rgb faded = fadedColour(fillColour(lookOf(after, hex)));
     if (!comparison.changed(hex))
         return faded;
-    const Change mark = comparison.marks[static_cast<size_t>(hex)];
+    const Change mark = comparison.mark(hex);
     return isTintChange(mark) ? blend(faded, changeColour(mark), TintShare) : changeColour(mark);
 }
 

@@ -40,13 +40,6 @@ constexpr int ImpassableMask = 1;
 // 1 = the hex holds a feature besides its base terrain.
 using OccupiedFlags = std::array<uint8_t, HexCount>;
 
-void copyBaseCodes(const ImageLayer baseLayer, SharedSurvey& shared)
-{
-    for (HexIndex hex = 0; hex < HexCount; ++hex)
-        shared.baseCodes[hex] = baseLayer.code(hex);
-    shared.baseCodesValid = true;
-}
-
 // Layers 3, 4 and 5: any image is a feature except the raised ground of
 // layer 3 and the images of layer 5 on the feature pages.
 void markImageFeatures(const ImageLayer layer, mapfile::PageSet groundPages, OccupiedFlags& occupied)
@@ -118,7 +111,7 @@ public:
         if (payload.length < mapfile::layoutBytes(sectionType))
             return false;
         switch (sectionType) {
-        case Section::BaseLayer: copyBaseCodes(ImageLayer(payload.bytes), ctx.shared); break;
+        case Section::BaseLayer: ctx.shared.noteBaseCodes(ImageLayer(payload.bytes)); break;
         case Section::Layer3: markImageFeatures(ImageLayer(payload.bytes), mapfile::RaisedPages, m_occupied); break;
         case Section::Layer4: markImageFeatures(ImageLayer(payload.bytes), {}, m_occupied); break;
         case Section::Layer5: markImageFeatures(ImageLayer(payload.bytes), mapfile::FeaturePages, m_occupied); break;

@@ -29,15 +29,6 @@ using mapfile::ImageCode;
 // Both steps use the first uniform mask, whatever the Grouping.
 constexpr int MorassMask = 0;
 
-// ---- Survey ----
-
-void noteBaseCodes(const mapfile::ImageLayer& base, SharedSurvey& shared)
-{
-    for (int h = 0; h < HexCount; ++h)
-        shared.baseCodes[h] = base.code(h);
-    shared.baseCodesValid = true;
-}
-
 // ---- Tree layer ----
 
 // A base code that holds no image is no swamp, whatever page its bytes give.
@@ -80,7 +71,7 @@ public:
         if (payload.length < mapfile::layoutBytes(sectionType))
             return false;
         if (sectionType == mapfile::SectionType::BaseLayer)
-            noteBaseCodes(mapfile::ImageLayer(payload.bytes), ctx.shared);
+            ctx.shared.noteBaseCodes(mapfile::ImageLayer(payload.bytes));
         return true;
     }
 

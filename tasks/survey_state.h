@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "hexgrid/grid.h"
 #include "mapfile/climate.h"
@@ -25,8 +26,18 @@ struct SharedSurvey {
     TheatreState theatre;
     // Each hex's base layer image code as read, for the tasks that copy base
     // images to tree height. baseCodesValid says this run's map supplied them.
-    std::array<mapfile::ImageCode, hexgrid::HexCount> baseCodes{};
+    // Empty until a task first notes them: a program that runs only the
+    // other tasks never sets them up.
+    std::vector<mapfile::ImageCode> baseCodes;
     bool baseCodesValid = false;
+
+    void noteBaseCodes(const mapfile::ImageLayer& base)
+    {
+        baseCodes.resize(static_cast<size_t>(hexgrid::HexCount));
+        for (hexgrid::HexIndex hex = 0; hex < hexgrid::HexCount; ++hex)
+            baseCodes[static_cast<size_t>(hex)] = base.code(hex);
+        baseCodesValid = true;
+    }
 };
 
 } // namespace rutmire::tasks

@@ -65,14 +65,15 @@ TEST_F(RunLayersTest, TheRunsOwnViewOfBothMapsIsWhatTheFilesHold)
 
             const changes::MapLayers before = changes::ReadMapLayers(request.inputName.path());
             const changes::MapLayers after = changes::ReadMapLayers(request.outputName.path());
-            expectSameLayers(whole.before, before);
-            expectSameLayers(whole.after, after);
+            expectSameLayers(whole.maps.readMap(), before);
+            expectSameLayers(whole.maps.writtenMap(), after);
             const changes::MapComparison fromFiles = changes::compareMaps(before, after);
             for (RunLayers* layers : {&summary, &whole}) {
                 const ComparedRun compared = compareRun(request, std::move(*layers));
                 EXPECT_EQ(compared.comparison.changeCounts, fromFiles.changeCounts);
                 EXPECT_EQ(compared.comparison.changes, fromFiles.changes);
-                EXPECT_EQ(compared.comparison.marks, fromFiles.marks);
+                EXPECT_EQ(compared.comparison.markedCounts, fromFiles.markedCounts);
+                EXPECT_EQ(compared.comparison.changedHexes, fromFiles.changedHexes);
             }
         }
     }

@@ -27,7 +27,7 @@ void expectPictureMarksExactly(const MapLayers& after, const MapComparison& comp
         const Rgb faded = fadedColour(fillColour(lookOf(after, hex)));
         Rgb expected = faded;
         if (comparison.changed(hex)) {
-            const Change mark = comparison.marks[static_cast<size_t>(hex)];
+            const Change mark = comparison.mark(hex);
             expected = isTintChange(mark) ? blend(faded, changeColour(mark), TintShare) : changeColour(mark);
         }
         const Rgb seen = picture.pixelAt(hexCentre(hex, scale));
@@ -130,7 +130,7 @@ TEST(MapComparison, AOneHexChangeMarksExactlyThatHexByItsKind)
         EXPECT_EQ(comparison.changedHexes, 1);
         EXPECT_EQ(comparison.changes[static_cast<size_t>(c.hex)], changeBit(c.mark) | c.also)
             << "found " << comparison.changes[static_cast<size_t>(c.hex)];
-        EXPECT_EQ(comparison.marks[static_cast<size_t>(c.hex)], c.mark) << changeName(comparison.marks[static_cast<size_t>(c.hex)]);
+        EXPECT_EQ(comparison.mark(c.hex), c.mark) << changeName(comparison.mark(c.hex));
         for (int k = 0; k < ChangeKinds; ++k) {
             EXPECT_EQ(comparison.markedCounts[static_cast<size_t>(k)], Change(k) == c.mark ? 1 : 0) << changeName(Change(k));
             EXPECT_EQ(comparison.changeCounts[static_cast<size_t>(k)], (comparison.changes[static_cast<size_t>(c.hex)] >> k) & 1)

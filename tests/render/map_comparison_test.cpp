@@ -62,10 +62,10 @@ TEST(MapComparison, TheLegendCountsAddUpToTheHexesThatDiffer)
     for (int hex = 0; hex < hexgrid::HexCount; ++hex) {
         if (!comparison.changed(hex))
             continue;
-        ++marks[static_cast<size_t>(comparison.marks[static_cast<size_t>(hex)])];
+        ++marks[static_cast<size_t>(comparison.mark(hex))];
         // A hex is marked by the first kind found at it.
         const ChangeSet set = comparison.changes[static_cast<size_t>(hex)];
-        EXPECT_EQ(static_cast<int>(comparison.marks[static_cast<size_t>(hex)]), std::countr_zero(set));
+        EXPECT_EQ(static_cast<int>(comparison.mark(hex)), std::countr_zero(set));
         for (int k = 0; k < ChangeKinds; ++k)
             found[static_cast<size_t>(k)] += (set >> k) & 1;
     }

@@ -1,0 +1,123 @@
+#include "edited_map.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstring>
+
+namespace rutmire::changes {
+
+namespace {
+
+constexpr size_t HexWords = (static_cast<size_t>(hexgrid::HexCount) + 63) / 64;
+
+// Keeps in `replaced` each entry of `kept` (Size bytes a hex) that differs
+// from `written`, and writes `written` over it. The entries are counted
+// first, so that their list is made once at its size.
+template <size_t Size>
+void replaceEntries(uint8_t* kept, const uint8_t* written, EditedMap::ReplacedEntries& replaced)
+{
+    constexpr auto hexes = static_cast<size_t>(hexgrid::HexCount);
+    size_t differing = 0;
+    for (size_t hex = 0; hex < hexes; ++hex)
+        differing += std::memcmp(kept + Size * hex, written + Size * hex, Size) != 0 ? 1 : 0;
+    replaced.hexes.assign(HexWords, 0);
+    replaced.entries.reserve(Size * differing);
+    for (size_t hex = 0; hex < hexes; ++hex) {
+        uint8_t* const entry = kept + Size * hex;
+        const uint8_t* const now = written + Size * hex;
+        if (std::memcmp(entry, now, Size) == 0)
+            continue;
+        replaced.hexes[hex / 64] |= uint64_t{1} << (hex % 64);
+        replaced.entries.insert(replaced.entries.end(), entry, entry + Size);
+        std::memcpy(entry, now, Size);
+    }
+}
+
+} // namespace
+
+void EditedMap::sectionRead(int32_t sectionType, std::span<const uint8_t> payload)
+{
+    if (std::find(PerHexSectionTypes.begin(), PerHexSectionTypes.end(), sectionType) == PerHexSectionTypes.end())
+        return;
+    const size_t i = MapLayers::slot(sectionType);
+    if (m_seen[i] != Seen::No)
+        return;
+    m_seen[i] = Seen::Read;
+    m_written.takeSection(sectionType, payload);
+}
+
+void EditedMap::sectionWritten(int32_t sectionType, std::span<const uint8_t> payload)
+{
+    if (std::find(PerHexSectionTypes.begin(), PerHexSectionTypes.end(), sectionType) == PerHexSectionTypes.end())
+        return;
+    const size_t i = MapLayers::slot(sectionType);
+    if (m_seen[i] != Seen::Read)
+        return;
+    m_seen[i] = Seen::Written;
+    const size_t size = MapLayers::layoutSize(sectionType);
+    uint8_t* const kept = m_written.m_layers[i].get();
+    // A section shorter than its layout is kept as MapLayers keeps it.
+    std::vector<uint8_t> filled;
+    if (payload.size() < size) {
+        MapLayers section;
+        section.takeSection(sectionType, payload);
+        const std::span<const uint8_t> bytes = section.layer(sectionType);
+        filled.assign(bytes.begin(), bytes.end());
+        payload = filled;
+    }
+    const uint8_t* const written = payload.data();
+    if (std::memcmp(kept, written, size) == 0)
+        return;
+    switch (entryBytes(sectionType)) {
+    case 1: replaceEntries<1>(kept, written, m_replaced[i]); break;
+    case 2: replaceEntries<2>(kept, written, m_replaced[i]); break;
+    case 14: replaceEntries<14>(kept, written, m_replaced[i]); break;
+    case 20: replaceEntries<20>(kept, written, m_replaced[i]); break;
+    default: assert(!"a per-hex layout of another size");
+    }
+}
+
+void EditedMap::clear()
+{
+    m_written.clear();
+    for (ReplacedEntries& replaced : m_replaced) {
+        replaced.hexes.clear();
+        replaced.entries.clear();
+    }
+    m_seen.fill(Seen::No);
+}
+
+MapLayers EditedMap::takeWrittenMap()
+{
+    MapLayers map = std::move(m_written);
+    clear();
+    return map;
+}
+
+MapLayers EditedMap::readMap() const
+{
+    MapLayers map;
+    for (size_t i = 0; i < PerHexSectionTypes.size(); ++i) {
+        const int32_t type = PerHexSectionTypes[i];
+        if (!m_written.hasSection(type))
+            continue;
+        const std::span<const uint8_t> written = m_written.layer(type);
+        std::vector<uint8_t> bytes(written.begin(), written.end());
+        const ReplacedEntries& replaced = m_replaced[i];
+        const auto size = static_cast<size_t>(entryBytes(type));
+        size_t next = 0;
+        for (hexgrid::HexIndex hex = 0; hex < hexgrid::HexCount; ++hex)
+            if (replaced.replaced(hex))
+                std::copy_n(replaced.entries.begin() + static_cast<std::ptrdiff_t>(size * next++), size,
+                            bytes.begin() + static_cast<std::ptrdiff_t>(size * static_cast<size_t>(hex)));
+        map.takeSection(type, bytes);
+    }
+    return map;
+}
+
+const EditedMap::ReplacedEntries& EditedMap::replaced(int32_t sectionType) const
+{
+    return m_replaced[MapLayers::slot(sectionType)];
+}
+
+} // namespace rutmire::changes
