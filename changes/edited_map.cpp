@@ -21,14 +21,16 @@ void replaceEntries(uint8_t* kept, const uint8_t* written, EditedMap::ReplacedEn
     for (size_t hex = 0; hex < hexes; ++hex)
         differing += std::memcmp(kept + Size * hex, written + Size * hex, Size) != 0 ? 1 : 0;
     replaced.hexes.assign(HexWords, 0);
-    replaced.entries.reserve(Size * differing);
+    replaced.entries.resize(Size * differing);
+    uint8_t* next = replaced.entries.data();
     for (size_t hex = 0; hex < hexes; ++hex) {
         uint8_t* const entry = kept + Size * hex;
         const uint8_t* const now = written + Size * hex;
         if (std::memcmp(entry, now, Size) == 0)
             continue;
         replaced.hexes[hex / 64] |= uint64_t{1} << (hex % 64);
-        replaced.entries.insert(replaced.entries.end(), entry, entry + Size);
+        std::memcpy(next, entry, Size);
+        next += Size;
         std::memcpy(entry, now, Size);
     }
 }
