@@ -39,7 +39,7 @@ void replaceEntries(uint8_t* kept, const uint8_t* written, EditedMap::ReplacedEn
 
 void EditedMap::sectionRead(int32_t sectionType, std::span<const uint8_t> payload)
 {
-    if (std::find(PerHexSectionTypes.begin(), PerHexSectionTypes.end(), sectionType) == PerHexSectionTypes.end())
+    if (!isPerHexSectionType(sectionType))
         return;
     const size_t i = MapLayers::slot(sectionType);
     if (m_seen[i] != Seen::No)
@@ -50,7 +50,7 @@ void EditedMap::sectionRead(int32_t sectionType, std::span<const uint8_t> payloa
 
 void EditedMap::sectionWritten(int32_t sectionType, std::span<const uint8_t> payload)
 {
-    if (std::find(PerHexSectionTypes.begin(), PerHexSectionTypes.end(), sectionType) == PerHexSectionTypes.end())
+    if (!isPerHexSectionType(sectionType))
         return;
     const size_t i = MapLayers::slot(sectionType);
     if (m_seen[i] != Seen::Read)

@@ -37,7 +37,7 @@ void MapLayers::clear() { m_present.fill(false); }
 
 void MapLayers::takeSection(int32_t sectionType, std::span<const uint8_t> payload)
 {
-    if (std::find(PerHexSectionTypes.begin(), PerHexSectionTypes.end(), sectionType) == PerHexSectionTypes.end())
+    if (!isPerHexSectionType(sectionType))
         return;
     const size_t i = slot(sectionType);
     if (m_present[i])

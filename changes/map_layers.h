@@ -3,6 +3,7 @@
 // (28) and the hex codes (29). Nothing here is ever written back.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cassert>
 #include <cstdint>
@@ -21,6 +22,11 @@ namespace rutmire::changes {
 
 // The per-hex section types, in the order they are compared.
 inline constexpr std::array<int32_t, 9> PerHexSectionTypes{2, 3, 4, 5, 6, 7, 8, 28, 29};
+
+constexpr bool isPerHexSectionType(int32_t sectionType)
+{
+    return std::find(PerHexSectionTypes.begin(), PerHexSectionTypes.end(), sectionType) != PerHexSectionTypes.end();
+}
 
 // Bytes one hex takes in a section of that type (2, 20, 14 or 1), or 0 for a
 // type with no per-hex layout.

@@ -65,9 +65,7 @@ std::string failureMessage(const run::RunRequest& request, const run::RunResult&
 
 bool RunLayers::watches(int32_t sectionType) const
 {
-    const bool perHex = std::find(changes::PerHexSectionTypes.begin(), changes::PerHexSectionTypes.end(),
-                                  sectionType) != changes::PerHexSectionTypes.end();
-    if (!perHex)
+    if (!changes::isPerHexSectionType(sectionType))
         return false;
     return m_keep == Keep::ForPicture || tasks::taskRewritesSection(m_task, sectionType) ||
            sectionType == mapfile::SectionType::TreeLayer || sectionType == mapfile::SectionType::AttributeRecords;

@@ -99,7 +99,8 @@ int runOneMap(const RunArguments& args, const RunPlan& plan, std::ostream& out, 
     }
     run::RunCallbacks callbacks;
     callbacks.confirmReplace = [&](const std::vector<std::string>&) { return args.force; };
-    auto workspace = std::make_unique<run::Workspace>();    // Both maps as the run reads and writes them, for the summary and the
+    auto workspace = std::make_unique<run::Workspace>();
+    // Both maps as the run reads and writes them, for the summary and the
     // picture alike.
     auto layers =
         std::make_unique<RunLayers>(plan.kind, drawing ? RunLayers::Keep::ForPicture : RunLayers::Keep::ForSummary);
