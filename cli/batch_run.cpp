@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <exception>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -228,6 +229,8 @@ struct MapOutcome {
     std::string errors;
     std::string shownName;
     bool done = false;
+    // Set instead of the rest when the map's run threw.
+    std::exception_ptr failure;
 };
 
 // The jobs of a batch when --jobs does not say: one per core.
@@ -452,14 +455,14 @@ int runBatch(const RunArguments& args, const RunPlan& plan, std::ostream& out, s
                                            [&](size_t earlier) { return outcomes[earlier].has_value(); });
                     });
                 }
+                // What one job cannot handle (no memory left) ends the batch
+                // at that map, as it does one map at a time: it is passed on
+                // when the map's turn to print comes.
                 MapOutcome outcome;
                 try {
                     outcome = runMap(i, *workspace, *layers);
-                } catch (const std::exception& e) {
-                    outcome.shownName = args.maps[i];
-                    outcome.line = "[" + std::to_string(i + 1) + "/" + std::to_string(total) + "] failed  " +
-                                   args.maps[i] + "\n";
-                    outcome.errors = "run: " + args.maps[i] + ": " + e.what() + "\n";
+                } catch (...) {
+                    outcome.failure = std::current_exception();
                 }
                 {
                     const std::lock_guard lock(mutex);
@@ -471,15 +474,23 @@ int runBatch(const RunArguments& args, const RunPlan& plan, std::ostream& out, s
         std::vector<std::thread> threads;
         for (size_t j = 0; j < jobs; ++j)
             threads.emplace_back(job);
+        const auto joinJobs = [&] {
+            for (std::thread& thread : threads)
+                thread.join();
+        };
         for (size_t i = 0; i < total; ++i) {
             std::unique_lock lock(mutex);
             ended.wait(lock, [&] { return outcomes[i].has_value(); });
             const MapOutcome outcome = std::move(*outcomes[i]);
             lock.unlock();
+            if (outcome.failure) {
+                next = total; // no job takes another map
+                joinJobs();
+                std::rethrow_exception(outcome.failure);
+            }
             print(outcome, i);
         }
-        for (std::thread& thread : threads)
-            thread.join();
+        joinJobs();
     }
     bar.clear();
     if (!args.json)
