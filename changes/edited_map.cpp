@@ -59,13 +59,10 @@ void EditedMap::sectionWritten(int32_t sectionType, std::span<const uint8_t> pay
     const size_t size = MapLayers::layoutSize(sectionType);
     uint8_t* const kept = m_written.m_layers[i].get();
     // A section shorter than its layout is kept as MapLayers keeps it.
-    std::vector<uint8_t> filled;
+    MapLayers padded;
     if (payload.size() < size) {
-        MapLayers section;
-        section.takeSection(sectionType, payload);
-        const std::span<const uint8_t> bytes = section.layer(sectionType);
-        filled.assign(bytes.begin(), bytes.end());
-        payload = filled;
+        padded.takeSection(sectionType, payload);
+        payload = padded.layer(sectionType);
     }
     const uint8_t* const written = payload.data();
     if (std::memcmp(kept, written, size) == 0)
