@@ -2,6 +2,8 @@
 // them: name check, masks, survey, rewrite, title file and the rename into
 // place, reading and writing real files in a scratch folder. BM_CopySampleMap
 // is the same file copied with nothing in between, for scale.
+#include "changes/edited_map.h"
+#include "changes/map_comparison.h"
 #include "run/run.h"
 #include "run/task_settings.h"
 #include "mapgen/map_generator.h"
@@ -78,6 +80,46 @@ void BM_WholeRun(benchmark::State& state)
                             static_cast<int64_t>(fs::file_size(scratch().input())));
 }
 BENCHMARK(BM_WholeRun)->DenseRange(0, tasks::TaskKindCount - 1)->Unit(benchmark::kMicrosecond);
+
+// What the command line adds to a run for its summary, once the run has
+// shown it each per-hex section as read and as written: keeping the sections
+// (the map as written and the entries it replaced) and comparing them hex by
+// hex. Cragheaver changes every hex.
+void BM_RunSummary(benchmark::State& state)
+{
+    const auto task = static_cast<TaskKind>(state.range(0));
+    auto workspace = std::make_unique<run::Workspace>();
+    run::RunRequest request;
+    request.inputName = scratch().input().string();
+    request.outputName = (scratch().input().parent_path() / "summary.dat").string();
+    request.task = task;
+    request.options = run::defaultTaskOptions(task);
+    request.seed = 1;
+    run::RunCallbacks callbacks;
+    callbacks.confirmReplace = [](const std::vector<std::string>&) { return true; };
+    const run::RunResult result = run::ProcessRun(*workspace, request, callbacks);
+    if (result.status != run::RunStatus::Done) {
+        state.SkipWithError(result.message.c_str());
+        return;
+    }
+    const changes::MapLayers read = changes::ReadMapLayers(scratch().input());
+    const changes::MapLayers written = changes::ReadMapLayers(fs::path(request.outputName.text()));
+    changes::EditedMap edited;
+    int changed = 0;
+    for (auto _ : state) {
+        edited.clear();
+        for (const int32_t type : changes::PerHexSectionTypes) {
+            if (!read.hasSection(type))
+                continue;
+            edited.sectionRead(type, read.layer(type));
+            edited.sectionWritten(type, written.layer(type));
+        }
+        changed = changes::compareMaps(edited).changedHexes;
+        benchmark::DoNotOptimize(changed);
+    }
+    state.SetLabel(std::string(tasks::taskName(task)) + ", " + std::to_string(changed) + " hexes changed");
+}
+BENCHMARK(BM_RunSummary)->DenseRange(0, tasks::TaskKindCount - 1)->Unit(benchmark::kMicrosecond);
 
 void BM_CopySampleMap(benchmark::State& state)
 {

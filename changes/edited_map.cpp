@@ -1,6 +1,7 @@
 #include "edited_map.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cstring>
 
@@ -11,27 +12,33 @@ namespace {
 constexpr size_t HexWords = (static_cast<size_t>(hexgrid::HexCount) + 63) / 64;
 
 // Keeps in `replaced` each entry of `kept` (Size bytes a hex) that differs
-// from `written`, and writes `written` over it. The entries are counted
-// first, so that their list is made once at its size.
+// from `written`, and writes `written` over it. The differing hexes are found
+// first, a word of the bitmap at a time, so that the list of entries is made
+// once at its size and only those hexes are visited again.
 template <size_t Size>
 void replaceEntries(uint8_t* kept, const uint8_t* written, EditedMap::ReplacedEntries& replaced)
 {
     constexpr auto hexes = static_cast<size_t>(hexgrid::HexCount);
+    replaced.hexes.resize(HexWords);
     size_t differing = 0;
-    for (size_t hex = 0; hex < hexes; ++hex)
-        differing += std::memcmp(kept + Size * hex, written + Size * hex, Size) != 0 ? 1 : 0;
-    replaced.hexes.assign(HexWords, 0);
+    for (size_t word = 0; word < HexWords; ++word) {
+        const size_t first = 64 * word;
+        const size_t end = std::min(first + 64, hexes);
+        uint64_t bits = 0;
+        for (size_t hex = first; hex < end; ++hex)
+            bits |= uint64_t{std::memcmp(kept + Size * hex, written + Size * hex, Size) != 0} << (hex - first);
+        replaced.hexes[word] = bits;
+        differing += static_cast<size_t>(std::popcount(bits));
+    }
     replaced.entries.resize(Size * differing);
     uint8_t* next = replaced.entries.data();
-    for (size_t hex = 0; hex < hexes; ++hex) {
-        uint8_t* const entry = kept + Size * hex;
-        const uint8_t* const now = written + Size * hex;
-        if (std::memcmp(entry, now, Size) == 0)
-            continue;
-        replaced.hexes[hex / 64] |= uint64_t{1} << (hex % 64);
-        std::memcpy(next, entry, Size);
-        next += Size;
-        std::memcpy(entry, now, Size);
+    for (size_t word = 0; word < HexWords; ++word) {
+        for (uint64_t bits = replaced.hexes[word]; bits != 0; bits &= bits - 1) {
+            const size_t hex = 64 * word + static_cast<size_t>(std::countr_zero(bits));
+            std::memcpy(next, kept + Size * hex, Size);
+            next += Size;
+            std::memcpy(kept + Size * hex, written + Size * hex, Size);
+        }
     }
 }
 

@@ -16,8 +16,6 @@ using mapfile::SectionType::AttributeRecords;
 using mapfile::SectionType::TreeLayer;
 
 constexpr int CoverHeightByte = 6; // and 7
-constexpr int ElevationByte = 4;   // and 5
-constexpr int TreeDensityByte = 8;
 constexpr int SmokeLevelByte = 9;
 
 bool hasTreeImage(mapfile::ImageCode code)
@@ -32,10 +30,24 @@ struct HexEntries {
     mapfile::ImageCode tree;
 };
 
-HexEntries hexEntries(const MapLayers& map, hexgrid::HexIndex hex)
-{
-    return HexEntries{map.record(hex), map.imageCode(TreeLayer, hex)};
-}
+// Where a map's records and tree images lie, found once for all its hexes.
+struct EntryLayers {
+    const uint8_t* records;
+    const uint8_t* trees;
+
+    explicit EntryLayers(const MapLayers& map)
+        : records(map.layer(AttributeRecords).data()), trees(map.layer(TreeLayer).data())
+    {
+    }
+
+    HexEntries at(hexgrid::HexIndex hex) const
+    {
+        const auto h = static_cast<size_t>(hex);
+        // A view for reading, as MapLayers::record gives.
+        return HexEntries{mapfile::AttributeRecord(const_cast<uint8_t*>(records) + mapfile::AttributeRecordBytes * h),
+                          mapfile::ImageCode{trees[2 * h], trees[2 * h + 1]}};
+    }
+};
 
 bool isWoods(const HexEntries& hex) { return hex.record.hasTrees() || hasTreeImage(hex.tree); }
 
@@ -43,51 +55,58 @@ bool isWoods(const HexEntries& hex) { return hex.record.hasTrees() || hasTreeIma
 // the bits it names (a gain or a loss, as its name says); a difference left
 // over, such as walls or a road taken away or an unnamed bit, is OtherBytes.
 // When the hex gained or lost woods, the tree bit, cover height and density
-// went with them.
+// went with them. Bytes 0 to 3, the named bits, are taken as one word.
 ChangeSet attributeChanges(const mapfile::AttributeRecord& was, const mapfile::AttributeRecord& is, bool woodsChanged)
 {
-    std::array<uint8_t, mapfile::AttributeRecordBytes> unexplained{};
-    for (int i = 0; i < mapfile::AttributeRecordBytes; ++i)
-        unexplained[static_cast<size_t>(i)] = was.byte(i) ^ is.byte(i);
-    ChangeSet set = 0;
-    // A kind found where `byte` gained (or lost) any of `bits`.
-    auto bits = [&](int byte, uint8_t mask, bool gain, Change change) {
-        const uint8_t moved = static_cast<uint8_t>((gain ? ~was.byte(byte) & is.byte(byte) : was.byte(byte) & ~is.byte(byte)) & mask);
-        if (moved == 0)
-            return;
-        set |= changeBit(change);
-        unexplained[static_cast<size_t>(byte)] &= static_cast<uint8_t>(~moved);
+    const auto word = [](const uint8_t* bytes) {
+        return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+               static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
     };
-    // A kind found where a whole field moved up or down.
-    auto field = [&](int first, int count, int before, int after, Change up, Change down) {
-        if (before == after)
-            return;
-        set |= changeBit(after > before ? up : down);
-        for (int i = first; i < first + count; ++i)
-            unexplained[static_cast<size_t>(i)] = 0;
+    const uint32_t before = word(was.bytes());
+    const uint32_t after = word(is.bytes());
+    const uint32_t gained = ~before & after;
+    const uint32_t lost = before & ~after;
+    ChangeSet set = 0;
+    uint32_t explained = 0;
+    // A kind found where `byte` gained (or lost) any of `bits`.
+    const auto bits = [&](uint32_t moved, int byte, uint8_t mask, Change change) {
+        const uint32_t found = moved & (uint32_t{mask} << (8 * byte));
+        set |= found != 0 ? changeBit(change) : 0;
+        explained |= found;
     };
     using namespace mapfile::Attr;
-    bits(2, Impassable, true, Change::ImpassableAdded);
-    bits(3, BocageAndWall, true, Change::WallsAdded);
-    bits(0, SecondaryRoad, false, Change::RoadLost);
-    bits(1, Mud, true, Change::MudGained);
-    bits(1, Mud, false, Change::MudLost);
-    bits(1, Rough, true, Change::RoughAdded);
-    bits(3, Trail, true, Change::TrailAdded);
-    bits(0, Water0, false, Change::WaterRemoved);
-    bits(1, Water1, false, Change::WaterRemoved);
-    bits(2, Water2, false, Change::WaterRemoved);
-    field(SmokeLevelByte, 1, was.smokeLevel(), is.smokeLevel(), Change::SmokeUp, Change::SmokeDown);
-    field(ElevationByte, 2, was.elevation(), is.elevation(), Change::Raised, Change::Lowered);
-    if (woodsChanged) {
-        unexplained[0] &= static_cast<uint8_t>(~Trees);
-        unexplained[CoverHeightByte] = unexplained[CoverHeightByte + 1] = unexplained[TreeDensityByte] = 0;
-    } else {
-        field(TreeDensityByte, 1, was.treeDensity(), is.treeDensity(), Change::DensityChanged, Change::DensityChanged);
+    bits(gained, 2, Impassable, Change::ImpassableAdded);
+    bits(gained, 3, BocageAndWall, Change::WallsAdded);
+    bits(lost, 0, SecondaryRoad, Change::RoadLost);
+    bits(gained, 1, Mud, Change::MudGained);
+    bits(lost, 1, Mud, Change::MudLost);
+    bits(gained, 1, Rough, Change::RoughAdded);
+    bits(gained, 3, Trail, Change::TrailAdded);
+    bits(lost, 0, Water0, Change::WaterRemoved);
+    bits(lost, 1, Water1, Change::WaterRemoved);
+    bits(lost, 2, Water2, Change::WaterRemoved);
+    if (woodsChanged)
+        explained |= Trees;
+    bool unexplained = ((before ^ after) & ~explained) != 0;
+
+    // The fields move as wholes: smoke and elevation up or down, density
+    // (or cover height and density, with the woods).
+    if (was.smokeLevel() != is.smokeLevel())
+        set |= changeBit(is.smokeLevel() > was.smokeLevel() ? Change::SmokeUp : Change::SmokeDown);
+    if (was.elevation() != is.elevation())
+        set |= changeBit(is.elevation() > was.elevation() ? Change::Raised : Change::Lowered);
+    const uint8_t* const w = was.bytes();
+    const uint8_t* const n = is.bytes();
+    if (!woodsChanged) {
+        if (was.treeDensity() != is.treeDensity())
+            set |= changeBit(Change::DensityChanged);
+        unexplained = unexplained || w[CoverHeightByte] != n[CoverHeightByte] ||
+                      w[CoverHeightByte + 1] != n[CoverHeightByte + 1];
     }
-    if (std::any_of(unexplained.begin(), unexplained.end(), [](uint8_t b) { return b != 0; }))
-        set |= changeBit(Change::OtherBytes);
-    return set;
+    constexpr int FirstUnnamed = SmokeLevelByte + 1;
+    unexplained = unexplained ||
+                  std::memcmp(w + FirstUnnamed, n + FirstUnnamed, mapfile::AttributeRecordBytes - FirstUnnamed) != 0;
+    return unexplained ? set | changeBit(Change::OtherBytes) : set;
 }
 
 // Which of the per-hex section types (bit i for PerHexSectionTypes[i])
@@ -101,6 +120,20 @@ constexpr LayerSet layerBit(int32_t sectionType)
     const auto at = std::find(PerHexSectionTypes.begin(), PerHexSectionTypes.end(), sectionType);
     return static_cast<LayerSet>(1u << (at - PerHexSectionTypes.begin()));
 }
+
+// The image layers but the tree layer, and the layers that are neither
+// images nor records.
+constexpr LayerSet layersWhere(bool (*belongs)(int32_t))
+{
+    LayerSet set = 0;
+    for (const int32_t type : PerHexSectionTypes)
+        set = static_cast<LayerSet>(set | (belongs(type) ? layerBit(type) : 0));
+    return set;
+}
+constexpr LayerSet OtherImageLayers =
+    layersWhere([](int32_t type) { return mapfile::isImageLayer(type) && type != TreeLayer; });
+constexpr LayerSet OtherLayers =
+    layersWhere([](int32_t type) { return !mapfile::isImageLayer(type) && type != AttributeRecords; });
 
 LayerSet differingLayers(const MapLayers& before, const MapLayers& after)
 {
@@ -141,8 +174,6 @@ void markDifferingLayers(const MapLayers& before, const MapLayers& after, LayerS
 // was to what it is.
 ChangeSet hexChanges(const HexEntries& was, const HexEntries& is, LayerSet layers)
 {
-    auto same = [&](size_t i) { return (layers & (1u << i)) == 0; };
-
     // Woods come and go by the tree bit or a tree image.
     const bool woodsBefore = isWoods(was);
     const bool woodsAfter = isWoods(is);
@@ -150,24 +181,19 @@ ChangeSet hexChanges(const HexEntries& was, const HexEntries& is, LayerSet layer
     ChangeSet set = 0;
     if (woodsChanged)
         set |= changeBit(woodsAfter ? Change::TreesAdded : Change::TreesRemoved);
-    for (size_t i = 0; i < PerHexSectionTypes.size(); ++i) {
-        const int32_t type = PerHexSectionTypes[i];
-        if (same(i))
-            continue;
-        if (type == AttributeRecords) {
-            set |= attributeChanges(was.record, is.record, woodsChanged);
-        } else if (type == TreeLayer) {
-            // A tree image that came or went with the woods is theirs.
-            if (hasTreeImage(was.tree) && hasTreeImage(is.tree))
-                set |= changeBit(Change::TreesRetyped);
-            else if (!woodsChanged)
-                set |= changeBit(Change::ImageChanged);
-        } else if (mapfile::isImageLayer(type)) {
+    if ((layers & layerBit(AttributeRecords)) != 0)
+        set |= attributeChanges(was.record, is.record, woodsChanged);
+    if ((layers & layerBit(TreeLayer)) != 0) {
+        // A tree image that came or went with the woods is theirs.
+        if (hasTreeImage(was.tree) && hasTreeImage(is.tree))
+            set |= changeBit(Change::TreesRetyped);
+        else if (!woodsChanged)
             set |= changeBit(Change::ImageChanged);
-        } else {
-            set |= changeBit(Change::OtherBytes);
-        }
     }
+    if ((layers & OtherImageLayers) != 0)
+        set |= changeBit(Change::ImageChanged);
+    if ((layers & OtherLayers) != 0)
+        set |= changeBit(Change::OtherBytes);
     // Bytes differ, so some kind is always found.
     return set != 0 ? set : changeBit(Change::OtherBytes);
 }
@@ -176,19 +202,18 @@ ChangeSet hexChanges(const HexEntries& was, const HexEntries& is, LayerSet layer
 // change found there, and counts them. `wasAt(hex, layers)` gives the hex's
 // entries as they were; it is asked in hex order, once for each hex marked.
 template <class WasAt>
-void findChanges(MapComparison& comparison, const MapLayers& after, WasAt&& wasAt)
+void findChanges(MapComparison& comparison, const EntryLayers& after, WasAt&& wasAt)
 {
     for (hexgrid::HexIndex hex = 0; hex < hexgrid::HexCount; ++hex) {
         ChangeSet& set = comparison.changes[static_cast<size_t>(hex)];
         if (set == 0)
             continue;
         const auto layers = static_cast<LayerSet>(set);
-        set = hexChanges(wasAt(hex, layers), hexEntries(after, hex), layers);
+        set = hexChanges(wasAt(hex, layers), after.at(hex), layers);
         ++comparison.changedHexes;
         ++comparison.markedCounts[static_cast<size_t>(std::countr_zero(set))];
-        for (int k = 0; k < ChangeKinds; ++k)
-            if ((set & changeBit(static_cast<Change>(k))) != 0)
-                ++comparison.changeCounts[static_cast<size_t>(k)];
+        for (ChangeSet kinds = set; kinds != 0; kinds &= kinds - 1)
+            ++comparison.changeCounts[static_cast<size_t>(std::countr_zero(kinds))];
     }
 }
 
@@ -225,7 +250,8 @@ MapComparison compareMaps(const MapLayers& before, const MapLayers& after)
     if (layers == 0)
         return comparison;
     markDifferingLayers(before, after, layers, comparison.changes);
-    findChanges(comparison, after, [&](hexgrid::HexIndex hex, LayerSet) { return hexEntries(before, hex); });
+    const EntryLayers was(before);
+    findChanges(comparison, EntryLayers(after), [&](hexgrid::HexIndex hex, LayerSet) { return was.at(hex); });
     return comparison;
 }
 
@@ -246,8 +272,9 @@ MapComparison compareMaps(const EditedMap& map)
     constexpr LayerSet treeBit = layerBit(TreeLayer);
     size_t nextRecord = 0;
     size_t nextTree = 0;
-    findChanges(comparison, after, [&](hexgrid::HexIndex hex, LayerSet layers) {
-        HexEntries was = hexEntries(after, hex);
+    const EntryLayers is(after);
+    findChanges(comparison, is, [&](hexgrid::HexIndex hex, LayerSet layers) {
+        HexEntries was = is.at(hex);
         if ((layers & recordBit) != 0)
             // A view for reading, as MapLayers::record gives.
             was.record = mapfile::AttributeRecord(const_cast<uint8_t*>(records.data()) +

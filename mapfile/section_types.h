@@ -29,7 +29,7 @@ constexpr int32_t ImageListLayerBytes = ImageListRecordBytes * LayoutHexCount; /
 constexpr int32_t HexCodeLayerBytes = LayoutHexCount;          // 24,000
 constexpr int32_t ScenarioMinBytes = 104;
 
-inline bool isImageLayer(int32_t sectionType)
+constexpr bool isImageLayer(int32_t sectionType)
 {
     return sectionType >= SectionType::BaseLayer && sectionType <= SectionType::SmokeLayer;
 }
