@@ -86,10 +86,6 @@ void release(GrownSheet& sheet, int32_t place)
 // one): RandomReal() is k / 2^53 for the top 53 bits k of a draw, and k / 2^53
 // > x exactly when k > floor(x * 2^53). Taken places and those off the map
 // are never taken.
-struct GrowthOdds {
-    std::array<int64_t, 16> takenAbove{};
-};
-
 constexpr int64_t above(double real)
 {
     // floor(real * 2^53) for 0 <= real < 1, without <cmath>'s floor, which
@@ -97,25 +93,25 @@ constexpr int64_t above(double real)
     return static_cast<int64_t>(real * 0x1.0p53);
 }
 
-constexpr GrowthOdds makeGrowthOdds()
-{
-    GrowthOdds odds;
-    for (int64_t& limit : odds.takenAbove)
+// The limit above which a draw takes a place, by the place's byte: its
+// count of selected neighbours, with Taken for a place that is never taken.
+constexpr std::array<int64_t, 16> TakenAbove = [] {
+    std::array<int64_t, 16> limits{};
+    for (int64_t& limit : limits)
         limit = int64_t{1} << 53; // never
-    odds.takenAbove[1] = above(0.66);
-    odds.takenAbove[2] = above(0.33);
+    limits[1] = above(0.66);
+    limits[2] = above(0.33);
     for (int n = 3; n <= 6; ++n)
-        odds.takenAbove[static_cast<size_t>(n)] = -1; // always
-    return odds;
-}
-constexpr GrowthOdds Growth = makeGrowthOdds();
+        limits[static_cast<size_t>(n)] = -1; // always
+    return limits;
+}();
 
 // One try at a place: taken when the top 53 bits of a fresh draw exceed the
 // place's limit. The draw is made whatever the place holds, so that a try
 // costs one branch.
 bool tryPlace(uint8_t state, RandomSource& random)
 {
-    return static_cast<int64_t>(random.next64() >> 11) > Growth.takenAbove[state];
+    return static_cast<int64_t>(random.next64() >> 11) > TakenAbove[state];
 }
 
 // While at least this many hexes are unselected, a try draws a place of the
