@@ -17,13 +17,13 @@ namespace {
 using testing::CliRunner;
 using testing::sampleMap;
 
+#if !defined(_WIN32) && defined(RUTMIRE_HAVE_RENDER)
 std::string textOf(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-#if !defined(_WIN32) && defined(RUTMIRE_HAVE_RENDER)
 TEST_F(CliRunner, TheToolDrawsWithItsPictureModuleAndReportsAPictureItCannotWrite)
 {
     const std::string missing = file("no-such-folder") + "/p.png";
