@@ -30,7 +30,8 @@ struct HexEntries {
     mapfile::ImageCode tree;
 };
 
-// Where a map's records and tree images lie, found once for all its hexes.
+// Where a map's records and tree images lie, found once for all its hexes;
+// or, as well, a run's lists of the records and tree images it replaced.
 struct EntryLayers {
     const uint8_t* records;
     const uint8_t* trees;
@@ -39,13 +40,17 @@ struct EntryLayers {
         : records(map.layer(AttributeRecords).data()), trees(map.layer(TreeLayer).data())
     {
     }
+    EntryLayers(const uint8_t* recordList, const uint8_t* treeList) : records(recordList), trees(treeList) {}
 
+    mapfile::AttributeRecord record(size_t at) const
+    {
+        // A view for reading, as MapLayers::record gives.
+        return mapfile::AttributeRecord(const_cast<uint8_t*>(records) + mapfile::AttributeRecordBytes * at);
+    }
+    mapfile::ImageCode tree(size_t at) const { return mapfile::ImageCode{trees[2 * at], trees[2 * at + 1]}; }
     HexEntries at(hexgrid::HexIndex hex) const
     {
-        const auto h = static_cast<size_t>(hex);
-        // A view for reading, as MapLayers::record gives.
-        return HexEntries{mapfile::AttributeRecord(const_cast<uint8_t*>(records) + mapfile::AttributeRecordBytes * h),
-                          mapfile::ImageCode{trees[2 * h], trees[2 * h + 1]}};
+        return HexEntries{record(static_cast<size_t>(hex)), tree(static_cast<size_t>(hex))};
     }
 };
 
@@ -266,8 +271,7 @@ MapComparison compareMaps(const EditedMap& map)
                 comparison.changes[64 * word + static_cast<size_t>(std::countr_zero(bits))] |= ChangeSet{1} << i;
     }
     // The replaced records and tree images, taken in hex order.
-    const std::vector<uint8_t>& records = map.replaced(AttributeRecords).entries;
-    const std::vector<uint8_t>& trees = map.replaced(TreeLayer).entries;
+    const EntryLayers replaced(map.replaced(AttributeRecords).entries.data(), map.replaced(TreeLayer).entries.data());
     constexpr LayerSet recordBit = layerBit(AttributeRecords);
     constexpr LayerSet treeBit = layerBit(TreeLayer);
     size_t nextRecord = 0;
@@ -276,13 +280,9 @@ MapComparison compareMaps(const EditedMap& map)
     findChanges(comparison, is, [&](hexgrid::HexIndex hex, LayerSet layers) {
         HexEntries was = is.at(hex);
         if ((layers & recordBit) != 0)
-            // A view for reading, as MapLayers::record gives.
-            was.record = mapfile::AttributeRecord(const_cast<uint8_t*>(records.data()) +
-                                                  mapfile::AttributeRecordBytes * nextRecord++);
-        if ((layers & treeBit) != 0) {
-            was.tree = mapfile::ImageCode{trees[2 * nextTree], trees[2 * nextTree + 1]};
-            ++nextTree;
-        }
+            was.record = replaced.record(nextRecord++);
+        if ((layers & treeBit) != 0)
+            was.tree = replaced.tree(nextTree++);
         return was;
     });
     return comparison;
