@@ -55,7 +55,9 @@ std::vector<std::string> allNotes(const std::vector<std::string>& before, const 
 
 std::string failureMessage(const run::RunRequest& request, const run::RunResult& result)
 {
-    if (result.status != run::RunStatus::Cancelled)
+    // Refused by the replace prompt, or by the rename for a file that
+    // appeared meanwhile: the same words.
+    if (result.status != run::RunStatus::Cancelled && result.existingNames.empty())
         return result.message;
     const std::vector<std::string>& names = result.existingNames;
     if (names.size() >= 2)

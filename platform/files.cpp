@@ -8,9 +8,11 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <random>
 #include <streambuf>
 #include <system_error>
+#include <thread>
 
 #if defined(_WIN32)
 #ifndef NOMINMAX
@@ -24,6 +26,9 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -168,57 +173,76 @@ private:
 
 // ---- Temporary files removed on signals --------------------------------------------
 
-// The temporary files being written, where a signal handler can find them
-// without taking a lock or allocating: each slot is free (0), being filled
-// (1) or holds the absolute name of a live temporary file (2).
-constexpr int SlotCount = 64;
-constexpr size_t SlotNameLength = 4096;
-struct TemporarySlot {
-    std::atomic<int> state{0};
-    fs::path::value_type name[SlotNameLength]{};
+// Every temporary file being written, in a list the signal handling can walk.
+// A file is made and entered under the lock, and taken out under it once
+// renamed or removed; the signal handling takes the lock and never gives it
+// back, so that once it has begun no new temporary file can appear, and
+// every one there is gets removed. The list has no fixed size: each entry is
+// part of the file object that owns it.
+struct TemporaryEntry {
+    fs::path name; // absolute
+    TemporaryEntry* previous = nullptr;
+    TemporaryEntry* next = nullptr;
 };
-// Zeroed before the program starts, not by code at start-up, which would
-// touch all of the 64 slots' pages in every run.
-constinit TemporarySlot g_temporaries[SlotCount];
-static_assert(std::atomic<int>::is_always_lock_free);
 
-int registerTemporary(const fs::path& path)
-{
-    std::error_code ec;
-    const fs::path absolute = fs::absolute(path, ec);
-    const auto& native = (ec ? path : absolute).native();
-    if (native.size() >= SlotNameLength)
-        return -1;
-    for (int i = 0; i < SlotCount; ++i) {
-        int expected = 0;
-        if (!g_temporaries[i].state.compare_exchange_strong(expected, 1))
-            continue;
-        std::copy(native.begin(), native.end(), g_temporaries[i].name);
-        g_temporaries[i].name[native.size()] = 0;
-        g_temporaries[i].state.store(2);
-        return i;
+struct TemporaryList {
+    std::mutex lock;
+    TemporaryEntry* first = nullptr;
+
+    void add(TemporaryEntry& entry)
+    {
+        entry.previous = nullptr;
+        entry.next = first;
+        if (first)
+            first->previous = &entry;
+        first = &entry;
     }
-    return -1; // more files at once than slots: still removed on every other path
+    void remove(TemporaryEntry& entry)
+    {
+        (entry.previous ? entry.previous->next : first) = entry.next;
+        if (entry.next)
+            entry.next->previous = entry.previous;
+        entry.previous = entry.next = nullptr;
+    }
+};
+
+// Never destroyed: a signal may come while the program's statics are torn
+// down at exit.
+TemporaryList& temporaries()
+{
+    static TemporaryList* const list = new TemporaryList;
+    return *list;
 }
 
-void unregisterTemporary(int slot)
+// Takes the lock for good, removes every temporary file and ends the process
+// as `signal` would have.
+[[noreturn]] void removeTemporariesAndEnd(int signal)
 {
-    if (slot >= 0)
-        g_temporaries[slot].state.store(0);
-}
-
-extern "C" void removeTemporariesAndEnd(int signal)
-{
-    for (TemporarySlot& slot : g_temporaries)
-        if (slot.state.load() == 2) {
+    TemporaryList& list = temporaries();
+    list.lock.lock();
+    for (const TemporaryEntry* entry = list.first; entry; entry = entry->next) {
 #if defined(_WIN32)
-            _wunlink(slot.name);
+        // Opened with delete sharing, so it goes although it may still be
+        // open; the name is freed when the process ends.
+        DeleteFileW(entry->name.c_str());
 #else
-            ::unlink(slot.name);
+        ::unlink(entry->name.c_str());
 #endif
-        }
+    }
     std::signal(signal, SIG_DFL);
+#if !defined(_WIN32)
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    ::kill(::getpid(), signal);
+    // A signal that is ignored after all (or held back on the way) ends
+    // the process here, as a shell reports a death by that signal.
+    ::_exit(128 + signal);
+#else
     std::raise(signal);
+    std::_Exit(3);
+#endif
 }
 
 // ---- Names -----------------------------------------------------------------------------
@@ -261,15 +285,114 @@ uint32_t nextRandom()
 int createExclusively(const fs::path& path, int& error)
 {
 #if defined(_WIN32)
-    int fd = -1;
-    error = _wsopen_s(&fd, path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _SH_DENYRW,
-                      _S_IREAD | _S_IWRITE);
-    return error == 0 ? fd : -1;
+    // Nobody else may read or write it while it is written, but it may be
+    // deleted while open: that is how a Ctrl+C removes it.
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD code = GetLastError();
+        error = code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS ? EEXIST
+                : code == ERROR_PATH_NOT_FOUND || code == ERROR_FILE_NOT_FOUND ? ENOENT
+                : code == ERROR_ACCESS_DENIED ? EACCES
+                : code == ERROR_DISK_FULL || code == ERROR_HANDLE_DISK_FULL ? ENOSPC
+                : code == ERROR_FILENAME_EXCED_RANGE ? ENAMETOOLONG
+                                                     : EIO;
+        return -1;
+    }
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_BINARY);
+    if (fd < 0) {
+        error = EMFILE;
+        CloseHandle(file);
+        DeleteFileW(path.c_str());
+        return -1;
+    }
+    error = 0;
+    return fd;
 #else
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     error = fd < 0 ? errno : 0;
     return fd;
 #endif
+}
+
+
+// The file a name finally leads to: the name itself, or the end of its chain
+// of symbolic links (a link's relative target read from the link's folder).
+fs::path finalTarget(const fs::path& name)
+{
+    fs::path at = name;
+    for (int hop = 0; hop < 40; ++hop) {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(at, ec)))
+            return at;
+        const fs::path to = fs::read_symlink(at, ec);
+        if (ec)
+            throw FileError(ec.message());
+        at = to.is_absolute() ? to : at.parent_path() / to;
+    }
+    throw FileError("its symbolic links lead round in a loop");
+}
+
+// A file that replaces another takes its permissions (a map kept private,
+// 600, stays so), except the set-user and set-group bits.
+void keepPermissionsOf(const fs::path& replaced, int fd)
+{
+#if defined(_WIN32)
+    (void)replaced;
+    (void)fd;
+#else
+    struct stat info {};
+    if (::stat(replaced.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+        ::fchmod(fd, info.st_mode & 07777 & ~static_cast<mode_t>(S_ISUID | S_ISGID));
+#endif
+}
+
+struct RenameOutcome {
+    bool done = false;
+    bool targetExists = false; // refused, as asked, for a file at the target
+    std::string cause;
+};
+
+// Renames `from` to `to`; with Existing::Keep the rename itself refuses to
+// replace a file, so one that appears at any moment is never lost.
+RenameOutcome renameOnto(const fs::path& from, const fs::path& to, Existing existing)
+{
+    RenameOutcome outcome;
+#if defined(_WIN32)
+    if (MoveFileExW(from.c_str(), to.c_str(), existing == Existing::Replace ? MOVEFILE_REPLACE_EXISTING : 0)) {
+        outcome.done = true;
+        return outcome;
+    }
+    const DWORD code = GetLastError();
+    outcome.targetExists =
+        existing == Existing::Keep && (code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS);
+    outcome.cause = std::system_category().message(static_cast<int>(code));
+#else
+    int error = 0;
+    if (existing == Existing::Replace) {
+        error = ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+    } else if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        error = 0;
+    } else if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP && errno != EOPNOTSUPP) {
+        error = errno;
+    } else if (::link(from.c_str(), to.c_str()) == 0) {
+        // A file system that cannot refuse within a rename: a new link is
+        // never made over a file either.
+        ::unlink(from.c_str());
+        error = 0;
+    } else if (errno != EPERM && errno != ENOSYS && errno != ENOTSUP && errno != EOPNOTSUPP) {
+        error = errno;
+    } else {
+        // Neither (FAT through some drivers): the nearest such a file system
+        // allows, a look just before the rename.
+        struct stat info {};
+        error = ::lstat(to.c_str(), &info) == 0 ? EEXIST : ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+    }
+    outcome.done = error == 0;
+    outcome.targetExists = existing == Existing::Keep && error == EEXIST;
+    outcome.cause = causeOf(error);
+#endif
+    return outcome;
 }
 
 } // namespace
@@ -355,19 +478,36 @@ private:
     std::array<char, 16 * 1024> m_bytes{};
 };
 
-ReplacementFile::ReplacementFile(const fs::path& target) : m_target(target)
+// The entry of a temporary file in the list the signal handling walks.
+struct ReplacementFile::Registration {
+    TemporaryEntry entry;
+};
+
+ReplacementFile::ReplacementFile(const fs::path& target)
+    : m_target(target)
+    , m_destination(finalTarget(target))
+    , m_registration(std::make_unique<Registration>())
 {
     int fd = -1;
     int error = 0;
+    TemporaryList& list = temporaries();
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        m_temporary = temporaryNameFor(target, nextRandom());
+        m_temporary = temporaryNameFor(m_destination, nextRandom());
+        std::error_code ec;
+        const fs::path absolute = fs::absolute(m_temporary, ec);
+        m_registration->entry.name = ec ? m_temporary : absolute;
+        // Made and entered in one step, so that the signal handling finds
+        // every file there is.
+        const std::lock_guard guard(list.lock);
         fd = createExclusively(m_temporary, error);
-        if (fd < 0 && error != EEXIST)
+        if (fd >= 0)
+            list.add(m_registration->entry);
+        else if (error != EEXIST)
             break;
     }
     if (fd < 0)
         throw FileError(causeOf(error));
-    m_slot = registerTemporary(m_temporary);
+    keepPermissionsOf(m_destination, fd);
     m_buffer = std::make_unique<Buffer>(fd);
     m_stream = std::make_unique<std::ostream>(m_buffer.get());
 }
@@ -393,20 +533,27 @@ void ReplacementFile::close()
     }
 }
 
-void ReplacementFile::commit()
+void ReplacementFile::commit(Existing existing)
 {
     close();
     if (m_done)
         throw FileError("the file was discarded");
-    std::error_code ec;
-    fs::rename(m_temporary, m_target, ec);
-    if (ec) {
-        discard();
-        throw FileError(ec.message());
+    RenameOutcome outcome;
+    {
+        TemporaryList& list = temporaries();
+        const std::lock_guard guard(list.lock);
+        outcome = renameOnto(m_temporary, m_destination, existing);
+        if (outcome.done) {
+            list.remove(m_registration->entry);
+            m_done = true;
+        }
     }
-    m_done = true;
-    unregisterTemporary(m_slot);
-    m_slot = -1;
+    if (!outcome.done) {
+        discard();
+        if (outcome.targetExists)
+            throw TargetExistsError();
+        throw FileError(outcome.cause);
+    }
 }
 
 void ReplacementFile::discard() noexcept
@@ -418,10 +565,11 @@ void ReplacementFile::discard() noexcept
         m_closed = true;
         m_buffer->finish();
     }
+    TemporaryList& list = temporaries();
+    const std::lock_guard guard(list.lock);
     std::error_code ec;
     fs::remove(m_temporary, ec);
-    unregisterTemporary(m_slot);
-    m_slot = -1;
+    list.remove(m_registration->entry);
 }
 
 void replaceFile(const fs::path& target, std::span<const uint8_t> bytes)
@@ -431,15 +579,80 @@ void replaceFile(const fs::path& target, std::span<const uint8_t> bytes)
     file.commit();
 }
 
+namespace {
+
+extern "C" void endOnSignal(int signal) { removeTemporariesAndEnd(signal); }
+
+#if !defined(_WIN32)
+// The thread that takes the signals; set before SIGPIPE is sent on to it.
+pthread_t g_signalThread;
+
+// SIGPIPE comes to the thread whose write found the pipe closed, where it
+// cannot be held back without hiding it: it is sent on to the signal thread.
+extern "C" void sendOnToSignalThread(int signal) { pthread_kill(g_signalThread, signal); }
+
+bool ignoredAtStart(int signal)
+{
+    struct sigaction now {};
+    return ::sigaction(signal, nullptr, &now) == 0 && now.sa_handler == SIG_IGN;
+}
+#endif
+
+} // namespace
+
 void installTemporaryFileCleanup()
 {
-    std::signal(SIGINT, removeTemporariesAndEnd);
-    std::signal(SIGTERM, removeTemporariesAndEnd);
-#if !defined(_WIN32)
-    std::signal(SIGHUP, removeTemporariesAndEnd);
+    static std::once_flag once;
+    std::call_once(once, [] {
+#if defined(_WIN32)
+        // The runtime calls these from a thread of their own, outside the
+        // program's threads, where the list's lock can be taken.
+        for (const int signal : {SIGINT, SIGTERM, SIGBREAK})
+            std::signal(signal, endOnSignal);
 #else
-    std::signal(SIGBREAK, removeTemporariesAndEnd);
+        // nohup's SIGHUP, or a SIGINT a shell ignores for a job in the
+        // background, stays ignored.
+        sigset_t held;
+        sigemptyset(&held);
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+            if (!ignoredAtStart(signal))
+                sigaddset(&held, signal);
+        const bool pipe = !ignoredAtStart(SIGPIPE);
+        sigset_t taken = held;
+        if (pipe)
+            sigaddset(&taken, SIGPIPE);
+        // The signal thread starts with all it takes held back; every other
+        // thread, this one included, holds back all but SIGPIPE.
+        sigset_t before;
+        pthread_sigmask(SIG_BLOCK, &taken, &before);
+        try {
+            std::thread thread([taken] {
+                for (;;) {
+                    int signal = 0;
+                    if (sigwait(&taken, &signal) == 0)
+                        removeTemporariesAndEnd(signal);
+                }
+            });
+            g_signalThread = thread.native_handle();
+            thread.detach();
+        } catch (const std::system_error&) {
+            // No thread can start: the signals act as they did before the
+            // program began, and a temporary file may stay behind them.
+            pthread_sigmask(SIG_SETMASK, &before, nullptr);
+            return;
+        }
+        if (pipe) {
+            struct sigaction sendOn {};
+            sendOn.sa_handler = sendOnToSignalThread;
+            sigemptyset(&sendOn.sa_mask);
+            ::sigaction(SIGPIPE, &sendOn, nullptr);
+            sigset_t pipeOnly;
+            sigemptyset(&pipeOnly);
+            sigaddset(&pipeOnly, SIGPIPE);
+            pthread_sigmask(SIG_UNBLOCK, &pipeOnly, nullptr);
+        }
 #endif
+    });
 }
 
 // ---- Reading -----------------------------------------------------------------------------

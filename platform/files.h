@@ -27,6 +27,17 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A commit that was not to replace anything found a file at the target: one
+// that appeared after the caller looked. That file is left as it is.
+class TargetExistsError : public FileError {
+public:
+    TargetExistsError() : FileError(TargetExistsCause) {}
+    static constexpr const char* TargetExistsCause = "it already exists";
+};
+
+// Whether a commit may replace a file it finds at the target.
+enum class Existing { Replace, Keep };
+
 // The causes given for names that are not regular files.
 inline constexpr const char* FolderCause = "it is a folder, not a file";
 inline constexpr const char* NotRegularCause = "it is not a regular file (a pipe, a device or a socket)";
@@ -45,8 +56,13 @@ FileStart readFileStart(const std::filesystem::path& path, size_t limit);
 
 // A file being written beside `target`. The temporary file is removed on
 // every path that does not end in commit(): a failed write, a failed rename,
-// an exception, and (once installTemporaryFileCleanup has run) SIGINT and
-// SIGTERM.
+// an exception, and (once installTemporaryFileCleanup has run) the signals
+// that end a process.
+//
+// A target that is a symbolic link stays one: the file it finally leads to
+// is replaced, from a temporary file beside that file, so a map or a settings
+// file kept elsewhere through a link gets the new content. A replaced file's
+// permissions are kept.
 class ReplacementFile {
 public:
     // Creates the temporary file. Throws FileError.
@@ -65,19 +81,25 @@ public:
     // removed.
     void close();
     // Closes (when not yet done) and renames the temporary file over the
-    // target. Throws FileError; the target then stays as it was.
-    void commit();
+    // target. Throws FileError; the target then stays as it was. With
+    // Existing::Keep the rename itself refuses to replace a file (one that
+    // appeared since the caller looked): TargetExistsError, and that file
+    // stays.
+    void commit(Existing existing = Existing::Replace);
     // Removes the temporary file now.
     void discard() noexcept;
 
 private:
     class Buffer;
 
+    struct Registration;
+
     std::filesystem::path m_target;
+    std::filesystem::path m_destination; // the target, its links followed
     std::filesystem::path m_temporary;
     std::unique_ptr<Buffer> m_buffer;
     std::unique_ptr<std::ostream> m_stream;
-    int m_slot = -1;
+    std::unique_ptr<Registration> m_registration;
     bool m_closed = false;
     bool m_done = false;
 };
@@ -86,8 +108,14 @@ private:
 void replaceFile(const std::filesystem::path& target, std::span<const uint8_t> bytes);
 
 // Removes the temporary files still being written when the process receives
-// SIGINT or SIGTERM (a console's Ctrl+C or Ctrl+Break on Windows), then ends
-// the process as the signal would have. Called once by a program's main.
+// SIGINT, SIGTERM, SIGHUP or SIGPIPE (a console's Ctrl+C or Ctrl+Break on
+// Windows), then ends the process as the signal would have. A signal ignored
+// when the program started (SIGHUP under nohup) stays ignored.
+//
+// Called by a program's main before it starts any thread: on Linux the
+// signals are then held back from every thread the program starts and taken
+// by one thread of their own, which first stops any new temporary file from
+// being made and then removes every one there is.
 void installTemporaryFileCleanup();
 
 // The kind of thing a name leads to, links followed; nullopt when nothing is

@@ -23,10 +23,12 @@ public:
             throw FileAccessError(e.what());
         }
     }
-    void commit() override
+    void commit(platform::Existing existing) override
     {
         try {
-            m_file.commit();
+            m_file.commit(existing);
+        } catch (const platform::TargetExistsError& e) {
+            throw OutputExistsError(e.what());
         } catch (const platform::FileError& e) {
             throw FileAccessError(e.what());
         }

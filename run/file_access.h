@@ -8,6 +8,8 @@
 #include <ostream>
 #include <stdexcept>
 
+#include "platform/files.h"
+
 namespace rutmire::run {
 
 // A file could not be opened, created, written, closed or renamed; the
@@ -15,6 +17,13 @@ namespace rutmire::run {
 class FileAccessError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// A commit that was not to replace anything found a file at its target (one
+// that appeared after the run looked); that file stays as it is.
+class OutputExistsError : public FileAccessError {
+public:
+    using FileAccessError::FileAccessError;
 };
 
 // A new file being written beside its target under a temporary name of its
@@ -27,8 +36,9 @@ public:
     // failed write (the temporary file is then gone).
     virtual void close() = 0;
     // Renames the closed file over its target. Throws FileAccessError; the
-    // target then stays as it was.
-    virtual void commit() = 0;
+    // target then stays as it was. With Existing::Keep a file at the target
+    // is never replaced: OutputExistsError.
+    virtual void commit(platform::Existing existing) = 0;
 };
 
 class FileAccess {

@@ -104,7 +104,7 @@ public:
         if (!m_stream)
             throw FileAccessError("write error");
     }
-    void commit() override;
+    void commit(platform::Existing existing) override;
 
 private:
     MemoryFiles& m_files;
@@ -174,9 +174,11 @@ inline BytesOutputFile::~BytesOutputFile()
         m_files.remove(m_temporary);
 }
 
-inline void BytesOutputFile::commit()
+inline void BytesOutputFile::commit(platform::Existing existing)
 {
     close();
+    if (existing == platform::Existing::Keep && m_files.exists(m_target))
+        throw OutputExistsError(platform::TargetExistsError::TargetExistsCause);
     m_files.rename(m_temporary, m_target);
     m_committed = true;
 }

@@ -269,9 +269,13 @@ RunResult ProcessRun(Workspace& ws, const RunRequest& request, const RunCallback
 
     // 2. An existing output or title file is replaced only with the
     //    designer's consent, and only once the new one has been written whole.
-    if (files.exists(output.path()))
+    //    What did not exist is committed by a rename that itself refuses to
+    //    replace, so a file that appears meanwhile is never replaced unasked.
+    const bool mapExists = files.exists(output.path());
+    const bool titleExists = files.exists(output.titlePath());
+    if (mapExists)
         result.existingNames.push_back(output.text());
-    if (files.exists(output.titlePath()))
+    if (titleExists)
         result.existingNames.push_back(output.titleText());
     if (!result.existingNames.empty()) {
         if (!callbacks.confirmReplace || !callbacks.confirmReplace(result.existingNames)) {
@@ -332,14 +336,19 @@ RunResult ProcessRun(Workspace& ws, const RunRequest& request, const RunCallback
             result.notes.push_back("The title file " + quoted(output.titleText()) + " was not written: " + e.what());
         }
 
+        // The map first: a title file is never new beside an old map.
         try {
-            map->commit();
+            map->commit(mapExists ? platform::Existing::Replace : platform::Existing::Keep);
+        } catch (const OutputExistsError&) {
+            result.existingNames = {output.text()};
+            throw StageError{request.outputName.quoted() + " already exists: it appeared while the run wrote the "
+                             "new map, and was left as it is"};
         } catch (const FileAccessError& e) {
             throw StageError{"Cannot replace the output map " + request.outputName.quoted() + ": " + e.what()};
         }
         if (titleFile) {
             try {
-                titleFile->commit();
+                titleFile->commit(titleExists ? platform::Existing::Replace : platform::Existing::Keep);
                 result.titleWritten = true;
             } catch (const FileAccessError& e) {
                 result.notes.push_back("The title file " + quoted(output.titleText()) + " was not written: " + e.what());

@@ -78,7 +78,8 @@ inline constexpr size_t MaxSectionReports = 1000;
 struct RunResult {
     RunStatus status = RunStatus::Failed;
     std::string message;               // why it was refused or failed
-    // Cancelled: the files that exist and would have been replaced.
+    // Cancelled: the files that exist and would have been replaced. Failed:
+    // the output map when it appeared while the run wrote (it then stays).
     std::vector<std::string> existingNames;
     // The first MaxSectionReports sections written, in file order, and how
     // many were written, changed and passed through for being too short.

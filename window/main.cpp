@@ -7,11 +7,16 @@
 #include <QApplication>
 #include <QStringList>
 
+#include "platform/files.h"
 #include "run/settings_location.h"
 #include "window/tfrm_main.h"
 
 int main(int argc, char* argv[])
 {
+    // Before Qt starts a thread: a SIGTERM at log-out, a SIGHUP or a Ctrl+C in
+    // the terminal it started from leaves no temporary map, title file or
+    // settings file behind.
+    rutmire::platform::installTemporaryFileCleanup();
     QApplication application(argc, argv);
     // The application's name, not its display name: Qt adds a display name
     // to every window title under X11, and the caption and the boxes' titles

@@ -16,6 +16,7 @@
 #else
 #include <csignal>
 #include <sys/stat.h>
+#include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -176,26 +177,189 @@ TEST(Files, WritersOfOneTargetGetTemporaryFilesOfTheirOwnEvenForTheLongestNames)
     EXPECT_EQ(listing(folder.path()), std::vector<std::string>{target.filename().string()});
 }
 
-#if !defined(_WIN32)
-TEST(Files, ATemporaryFileIsRemovedWhenTheProcessIsInterrupted)
+TEST(Files, ACommitThatMayNotReplaceLeavesAFileThatAppearedAndReplacesNothingElse)
 {
-    for (const int signal : {SIGINT, SIGTERM}) {
+    ScratchFolder folder;
+    const fs::path target = folder.path() / "out.dat";
+    {
+        ReplacementFile file(target);
+        file.stream() << "ours";
+        // Another program makes the output after the caller looked.
+        writeFile(target, "theirs");
+        EXPECT_THROW(file.commit(Existing::Keep), TargetExistsError);
+    }
+    EXPECT_EQ(readFile(target), "theirs");
+    EXPECT_EQ(listing(folder.path()), std::vector<std::string>{"out.dat"});
+
+    // Where nothing is, it commits as any other; with consent it replaces.
+    ReplacementFile fresh(folder.path() / "new.dat");
+    fresh.stream() << "new";
+    fresh.commit(Existing::Keep);
+    ReplacementFile consented(target);
+    consented.stream() << "ours";
+    consented.commit(Existing::Replace);
+    EXPECT_EQ(readFile(folder.path() / "new.dat"), "new");
+    EXPECT_EQ(readFile(target), "ours");
+    EXPECT_EQ(listing(folder.path()), (std::vector<std::string>{"new.dat", "out.dat"}));
+}
+
+#if !defined(_WIN32)
+TEST(Files, AReplacedLinkStaysALinkAndItsFinalTargetTakesTheContentAndKeepsItsMode)
+{
+    ScratchFolder folder;
+    fs::create_directory(folder.path() / "kept");
+    fs::create_directory(folder.path() / "links");
+    const fs::path real = folder.path() / "kept" / "map.dat";
+    writeFile(real, "old");
+    ASSERT_EQ(::chmod(real.c_str(), 0600), 0);
+    // A chain: an absolute link to a relative one.
+    fs::create_symlink("../kept/map.dat", folder.path() / "links" / "relative.dat");
+    fs::create_symlink(folder.path() / "links" / "relative.dat", folder.path() / "out.dat");
+    {
+        ReplacementFile file(folder.path() / "out.dat");
+        // Beside the file the links lead to, so the rename stays on its file system.
+        EXPECT_TRUE(fs::equivalent(file.temporaryPath().parent_path(), folder.path() / "kept"));
+        file.stream() << "new";
+        file.commit(Existing::Replace);
+    }
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(folder.path() / "out.dat")));
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(folder.path() / "links" / "relative.dat")));
+    EXPECT_EQ(readFile(real), "new");
+    struct stat info {};
+    ASSERT_EQ(::stat(real.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(listing(folder.path() / "kept"), std::vector<std::string>{"map.dat"});
+
+    // A link that leads nowhere yet: the file is made where it leads.
+    fs::create_symlink("kept/later.dat", folder.path() / "later.dat");
+    replaceFile(folder.path() / "later.dat", std::vector<uint8_t>{'x'});
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(folder.path() / "later.dat")));
+    EXPECT_EQ(readFile(folder.path() / "kept" / "later.dat"), "x");
+
+    // Links that lead round in a loop are no file to write.
+    fs::create_symlink("loop2.dat", folder.path() / "loop1.dat");
+    fs::create_symlink("loop1.dat", folder.path() / "loop2.dat");
+    EXPECT_THROW(ReplacementFile(folder.path() / "loop1.dat"), FileError);
+}
+
+// What a child process that installed the clean-up does before its signal:
+// many temporary files at once (more than any fixed table would hold), and
+// threads that go on making and dropping more while the signal comes.
+[[noreturn]] void writeUntilSignalled(const fs::path& folder, int readyPipe, bool keepMaking)
+{
+    installTemporaryFileCleanup();
+    std::vector<std::unique_ptr<ReplacementFile>> files;
+    for (int i = 0; i < 150; ++i) {
+        files.push_back(std::make_unique<ReplacementFile>(folder / ("map" + std::to_string(i) + ".dat")));
+        files.back()->stream() << "half a map" << std::flush;
+    }
+    std::vector<std::thread> makers;
+    for (int t = 0; keepMaking && t < 6; ++t)
+        makers.emplace_back([&folder, t] {
+            for (int i = 0;; ++i) {
+                ReplacementFile file(folder / ("busy" + std::to_string(t) + ".dat"));
+                file.stream() << "busy " << i << std::flush;
+                if (i % 3 == 0)
+                    file.commit();
+            }
+        });
+    const char ready = 'r';
+    (void)!::write(readyPipe, &ready, 1);
+    for (;;)
+        ::pause();
+}
+
+// The names left in `folder` that are temporary files.
+std::vector<std::string> temporariesIn(const fs::path& folder)
+{
+    std::vector<std::string> left;
+    for (const std::string& name : listing(folder))
+        if (name.ends_with(".tmp"))
+            left.push_back(name);
+    return left;
+}
+
+TEST(Files, EveryTemporaryFileIsRemovedWhenASignalEndsTheProcess)
+{
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
         SCOPED_TRACE(signal);
         ScratchFolder folder;
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
         const pid_t child = fork();
         ASSERT_GE(child, 0);
-        if (child == 0) {
-            installTemporaryFileCleanup();
-            ReplacementFile file(folder.path() / "out.dat");
-            file.stream() << "half a map" << std::flush;
-            std::raise(signal);
-            _exit(0); // not reached: the signal ends the process
-        }
+        if (child == 0)
+            writeUntilSignalled(folder.path(), ready[1], true);
+        char byte = 0;
+        ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+        ::close(ready[0]);
+        ::close(ready[1]);
+        // From outside, as a terminal, a shell or kill sends it.
+        ::kill(child, signal);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "status " << status;
-        EXPECT_EQ(listing(folder.path()), std::vector<std::string>{});
+        EXPECT_EQ(temporariesIn(folder.path()), std::vector<std::string>{});
     }
+}
+
+TEST(Files, AWriteToAClosedPipeEndsTheProcessWithItsTemporaryFilesRemoved)
+{
+    ScratchFolder folder;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        installTemporaryFileCleanup();
+        ReplacementFile file(folder.path() / "out.dat");
+        file.stream() << "half a map" << std::flush;
+        // `| head -1`: the reader is gone, and a worker writes on.
+        int output[2];
+        if (::pipe(output) != 0)
+            _exit(2);
+        ::close(output[0]);
+        std::thread writer([&] {
+            for (;;)
+                (void)!::write(output[1], "line\n", 5);
+        });
+        writer.join();
+        _exit(0); // not reached
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) << "status " << status;
+    EXPECT_EQ(listing(folder.path()), std::vector<std::string>{});
+}
+
+TEST(Files, ASignalIgnoredWhenTheProgramStartedStaysIgnored)
+{
+    // nohup: the hang-up is ignored before the program starts.
+    ScratchFolder folder;
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGHUP, SIG_IGN);
+        installTemporaryFileCleanup();
+        ReplacementFile file(folder.path() / "out.dat");
+        file.stream() << "a whole map";
+        const char byte = 'r';
+        (void)!::write(ready[1], &byte, 1);
+        // Long enough for the hang-up to arrive and be ignored.
+        for (int i = 0; i < 50; ++i)
+            ::usleep(2000);
+        file.commit();
+        _exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ::kill(child, SIGHUP);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_EQ(readFile(folder.path() / "out.dat"), "a whole map");
+    ::close(ready[0]);
+    ::close(ready[1]);
 }
 #endif
 

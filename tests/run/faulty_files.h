@@ -154,11 +154,11 @@ private:
             if (!m_stream)
                 throw run::FileAccessError("No space left on device");
         }
-        void commit() override
+        void commit(platform::Existing existing) override
         {
             if (m_failRename)
                 throw run::FileAccessError("injected rename failure");
-            m_real->commit();
+            m_real->commit(existing);
         }
 
     private:

@@ -147,6 +147,74 @@ TEST(RunFileSafety, AnExistingTitleFileIsReplacedOnlyWithConsentLikeTheMap)
     }
 }
 
+// The real files, where another program makes one name just after the run
+// has looked whether it exists.
+class FileAppearingAfterTheLook : public FileAccess {
+public:
+    explicit FileAppearingAfterTheLook(std::filesystem::path appears) : m_appears(std::move(appears)) {}
+    std::unique_ptr<std::istream> openForReading(const std::filesystem::path& path) override
+    {
+        return localFiles().openForReading(path);
+    }
+    std::unique_ptr<OutputFile> createBeside(const std::filesystem::path& target) override
+    {
+        return localFiles().createBeside(target);
+    }
+    bool exists(const std::filesystem::path& path) override
+    {
+        const bool there = localFiles().exists(path);
+        if (path == m_appears)
+            writeBytes(m_appears, TheirBytes);
+        return there;
+    }
+    static inline const Bytes TheirBytes{'t', 'h', 'e', 'i', 'r', 's'};
+
+private:
+    std::filesystem::path m_appears;
+};
+
+TEST(RunFileSafety, AFileThatAppearsAfterTheLookIsNeverReplacedWithoutConsent)
+{
+    TempFolder folder;
+    writeBytes(folder.file("in.dat"), smallMap());
+    {
+        SCOPED_TRACE("the map appears: the run fails and writes nothing");
+        FileAppearingAfterTheLook files(folder.file("out.dat"));
+        bool asked = false;
+        RunCallbacks callbacks;
+        callbacks.confirmReplace = [&](const std::vector<std::string>&) { return asked = true; };
+        auto workspace = std::make_unique<Workspace>();
+        const RunResult result =
+            ProcessRun(*workspace, requestFor(folder.file("in.dat"), folder.file("out.dat")), callbacks, files);
+        EXPECT_FALSE(asked);
+        EXPECT_EQ(result.status, RunStatus::Failed);
+        EXPECT_NE(result.message.find("already exists"), std::string::npos) << result.message;
+        EXPECT_EQ(result.existingNames, std::vector<std::string>{folder.file("out.dat")});
+        EXPECT_EQ(readBytes(folder.file("out.dat")), FileAppearingAfterTheLook::TheirBytes);
+        EXPECT_FALSE(std::filesystem::exists(folder.file("out.cmt")));
+        EXPECT_EQ(snapshot(folder).size(), 2u) << "a temporary file was left";
+    }
+    std::filesystem::remove(folder.file("out.dat"));
+    {
+        SCOPED_TRACE("the title file appears: the map is written, the title file is kept and a note says so");
+        FileAppearingAfterTheLook files(folder.file("out.cmt"));
+        auto workspace = std::make_unique<Workspace>();
+        const RunResult result =
+            ProcessRun(*workspace, requestFor(folder.file("in.dat"), folder.file("out.dat")), {}, files);
+        EXPECT_EQ(result.status, RunStatus::Done) << result.message;
+        EXPECT_FALSE(result.titleWritten);
+        ASSERT_EQ(result.notes.size(), 1u);
+        EXPECT_NE(result.notes[0].find("already exists"), std::string::npos) << result.notes[0];
+        EXPECT_EQ(readBytes(folder.file("out.cmt")), FileAppearingAfterTheLook::TheirBytes);
+        EXPECT_EQ(snapshot(folder).size(), 3u) << "a temporary file was left";
+        // The map is the one the same run writes where nothing gets in its way.
+        auto plain = std::make_unique<Workspace>();
+        ASSERT_EQ(ProcessRun(*plain, requestFor(folder.file("in.dat"), folder.file("plain.dat")), {}).status,
+                  RunStatus::Done);
+        EXPECT_EQ(readBytes(folder.file("out.dat")), readBytes(folder.file("plain.dat")));
+    }
+}
+
 TEST(RunFileSafety, AnInputThatIsNoMapFileFailsAtOnceAndWritesNothing)
 {
     struct Case {
