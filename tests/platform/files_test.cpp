@@ -364,6 +364,29 @@ TEST(Files, ASignalIgnoredWhenTheProgramStartedStaysIgnored)
 #endif
 
 #if defined(_WIN32)
+// A Ctrl+C removes the temporary files while their writers still hold them
+// open: nobody else may read or write one, but it may be deleted, and its
+// name is gone once the writer lets go.
+TEST(Files, ATemporaryFileCanBeDeletedWhileItIsWrittenButNotOpenedByOthers)
+{
+    ScratchFolder folder;
+    {
+        ReplacementFile file(folder.path() / "out.dat");
+        file.stream() << "half a map" << std::flush;
+        const HANDLE other = CreateFileW(file.temporaryPath().c_str(), GENERIC_READ,
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        EXPECT_EQ(other, INVALID_HANDLE_VALUE);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+        if (other != INVALID_HANDLE_VALUE)
+            CloseHandle(other);
+        EXPECT_TRUE(DeleteFileW(file.temporaryPath().c_str())) << GetLastError();
+    }
+    EXPECT_EQ(listing(folder.path()), std::vector<std::string>{});
+}
+#endif
+
+#if defined(_WIN32)
 // While the input is read, another program may read it but not write it,
 // delete it or rename it; once it is closed, it may.
 TEST(Files, AnOpenedFileCanBeReadButNotWrittenByOthers)
