@@ -2,40 +2,49 @@
 
 #include <memory>
 #include <optional>
-#include <stdexcept>
 
 #include "cli.h"
 #include "command.h"
 #include "run_report.h"
 #include "mapfile/title_file.h"
 #include "platform/paths.h"
-#ifdef RUTMIRE_HAVE_RENDER
 #include "render/picture_code.h"
-#endif
 
 namespace rutmire::cli {
 
 namespace {
 
-// Draws what the run changed, from the comparison the summary was made of.
-PictureReport drawRunPicture(const RunArguments& args, const RunPlan& plan, const run::RunRequest& request,
-                             const ComparedRun& compared)
+// The picture code, loaded before the run writes anything: a module that is
+// missing or of another version fails the command with nothing written.
+// Null, with the reason in `why`, when there is none.
+const render::PictureCode* pictureCode(std::string& why)
+{
+#ifdef RUTMIRE_HAVE_RENDER
+    const render::PictureCode* code = render::loadPictureCode(why);
+    if (!code)
+        why = "pictures cannot be drawn: " + why;
+    return code;
+#else
+    why = "this build draws no pictures";
+    return nullptr;
+#endif
+}
+
+// Draws what the run changed with the picture code, from the comparison the
+// summary was made of.
+PictureReport drawRunPicture(const render::PictureCode& code, const RunArguments& args, const RunPlan& plan,
+                             const run::RunRequest& request, const ComparedRun& compared)
 {
     PictureReport picture;
     picture.file = args.picture;
-#ifdef RUTMIRE_HAVE_RENDER
     render::PictureOptions options;
     options.scale = args.scale;
     options.title = std::string(tasks::taskName(plan.kind)) + ", seed " + std::to_string(plan.seed) + ": " +
                     platform::utf8FromPath(request.inputName.path().filename()) + " -> " +
                     platform::utf8FromPath(request.outputName.path().filename());
     try {
-        std::string why;
-        const render::PictureCode* code = render::loadPictureCode(why);
-        if (!code)
-            throw std::runtime_error("pictures cannot be drawn: " + why);
         const render::MapComparison& comparison = compared.comparison;
-        render::saveComparisonPicture(*code, compared.after, comparison, options, platform::pathFromUtf8(args.picture));
+        render::saveComparisonPicture(code, compared.after, comparison, options, platform::pathFromUtf8(args.picture));
         picture.written = true;
         picture.changedHexes = comparison.changedHexes;
         for (int k = 0; k < render::ChangeKinds; ++k)
@@ -45,12 +54,6 @@ PictureReport drawRunPicture(const RunArguments& args, const RunPlan& plan, cons
     } catch (const std::exception& e) {
         picture.error = std::string("the map was written, but not the picture: ") + e.what();
     }
-#else
-    (void)plan;
-    (void)request;
-    (void)compared;
-    picture.error = "this build draws no pictures";
-#endif
     return picture;
 }
 
@@ -97,6 +100,12 @@ int runOneMap(const RunArguments& args, const RunPlan& plan, std::ostream& out, 
             return ExitFailed;
         }
     }
+    std::string noPictures;
+    const render::PictureCode* code = drawing ? pictureCode(noPictures) : nullptr;
+    if (drawing && !code) {
+        err << "run: " << noPictures << "\n";
+        return ExitFailed;
+    }
     run::RunCallbacks callbacks;
     callbacks.confirmReplace = [&](const std::vector<std::string>&) { return args.force; };
     auto workspace = std::make_unique<run::Workspace>();
@@ -114,7 +123,7 @@ int runOneMap(const RunArguments& args, const RunPlan& plan, std::ostream& out, 
 
     std::optional<PictureReport> picture;
     if (drawing && result.status == run::RunStatus::Done)
-        picture = drawRunPicture(args, plan, request, *compared);
+        picture = drawRunPicture(*code, args, plan, request, *compared);
     if (args.json) {
         run::RunResult reported = result;
         reported.message = result.status == run::RunStatus::Done ? "" : failureMessage(request, result);

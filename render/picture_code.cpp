@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <mutex>
+#include <vector>
 #include <stdexcept>
 
 #include "platform/loadable_module.h"
@@ -11,6 +12,7 @@ namespace rutmire::render {
 
 namespace {
 
+using IdentityFunction = const char* (*)();
 using CodeFunction = const PictureCode* (*)();
 
 const PictureCode* fromModule(const std::filesystem::path& file, std::string& why)
@@ -20,15 +22,36 @@ const PictureCode* fromModule(const std::filesystem::path& file, std::string& wh
     module = platform::LoadableModule::open(file, why);
     if (!module)
         return nullptr;
-    const auto code = reinterpret_cast<CodeFunction>(module->function(PictureCodeFunction));
-    if (!code) {
-        why = platform::utf8FromPath(file) + " is not the picture module";
+    // A module of another build may hand over code for other layouts of the
+    // maps, which would draw garbage or crash mid-picture: it is asked who it
+    // is first, and nothing else of it is touched unless it is ours. One
+    // without the question predates it.
+    const auto identity = reinterpret_cast<IdentityFunction>(module->function(PictureIdentityFunction));
+    const char* theirs = identity ? identity() : nullptr;
+    if (!theirs || theirs != pictureInterfaceIdentity()) {
+        why = "the picture module " + platform::utf8FromPath(file) +
+              " belongs to another version of this program; use the one that came with it";
         return nullptr;
     }
-    return code();
+    const auto code = reinterpret_cast<CodeFunction>(module->function(PictureCodeFunction));
+    const PictureCode* picture = code ? code() : nullptr;
+    if (!picture)
+        why = platform::utf8FromPath(file) + " is not the picture module";
+    return picture;
 }
 
 } // namespace
+
+std::vector<std::filesystem::path> pictureModulePlaces(const std::filesystem::path& programFolder)
+{
+    const std::string name = platform::moduleFileName(PictureModuleName);
+    std::vector<std::filesystem::path> places{programFolder / name};
+#ifdef RUTMIRE_INSTALLED_PICTURE_FOLDER
+    places.push_back(
+        (programFolder / platform::pathFromUtf8(RUTMIRE_INSTALLED_PICTURE_FOLDER) / name).lexically_normal());
+#endif
+    return places;
+}
 
 const PictureCode* loadPictureCode(std::string& why)
 {
@@ -36,28 +59,18 @@ const PictureCode* loadPictureCode(std::string& why)
     static const PictureCode* code = nullptr;
     static std::string failure;
     std::call_once(once, [] {
-        const std::string name = platform::moduleFileName(PictureModuleName);
-        const std::filesystem::path folder = platform::executablePath(nullptr).parent_path();
-        const std::filesystem::path beside = folder / name;
-        std::error_code error;
-        if (std::filesystem::exists(beside, error)) {
-            code = fromModule(beside, failure);
-            return;
+        const std::vector<std::filesystem::path> places =
+            pictureModulePlaces(platform::executablePath(nullptr).parent_path());
+        for (const std::filesystem::path& place : places) {
+            std::error_code error;
+            if (std::filesystem::exists(place, error)) {
+                code = fromModule(place, failure);
+                return;
+            }
         }
-#ifdef RUTMIRE_INSTALLED_PICTURE_FOLDER
-        // An installed program: bin/ beside lib/rutmire/.
-        const std::filesystem::path installed = folder / RUTMIRE_INSTALLED_PICTURE_FOLDER / name;
-        if (std::filesystem::exists(installed, error)) {
-            code = fromModule(installed, failure);
-            return;
-        }
-#endif
-#ifdef RUTMIRE_PICTURE_MODULE
-        // A program of this build outside the executable's folder (a test).
-        code = fromModule(platform::pathFromUtf8(RUTMIRE_PICTURE_MODULE), failure);
-#else
-        failure = "the picture module " + platform::utf8FromPath(beside) + " is missing";
-#endif
+        failure = "the picture module is missing: it belongs at " + platform::utf8FromPath(places[0]);
+        for (size_t i = 1; i < places.size(); ++i)
+            failure += (i + 1 == places.size() ? " or " : ", ") + platform::utf8FromPath(places[i]);
     });
     if (!code)
         why = failure;

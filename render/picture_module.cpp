@@ -1,5 +1,7 @@
 // The module that draws pictures (render/picture_code.h): the only code that
 // links Cairo and Pango, loaded by a program the first time it draws.
+#include <string>
+
 #include "picture.h"
 #include "picture_code.h"
 
@@ -40,6 +42,16 @@ constexpr PictureCode Code{saveMap, saveComparison};
 
 } // namespace rutmire::render
 
+// Asked first, by a program of any version (picture_code.h): the identity of
+// the build this module was made in, kept for as long as the module is
+// loaded.
+extern "C" __attribute__((visibility("default"))) const char* rutmire_picture_module_identity()
+{
+    static const std::string identity = rutmire::render::pictureInterfaceIdentity();
+    return identity.c_str();
+}
+
+// Asked only once the identity is the program's own.
 extern "C" __attribute__((visibility("default"))) const rutmire::render::PictureCode* rutmire_picture_code()
 {
     return &rutmire::render::Code;

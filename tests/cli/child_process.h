@@ -1,6 +1,7 @@
 // The built rutmire-cli run as its own process, for what only a real process
-// shows: its peak memory, and what it does when its standard output cannot
-// be written. POSIX only (posix_spawn, wait4).
+// shows: its peak memory, what it does when its standard output cannot be
+// written, and where it finds its picture module. POSIX only (posix_spawn,
+// wait4).
 #pragma once
 
 #if !defined(_WIN32)
@@ -30,11 +31,12 @@ struct ChildRun {
 };
 
 // Runs rutmire-cli with `args`, its standard output going to `stdoutFile`
-// and its standard error to `stderrFile`, and waits for it.
+// and its standard error to `stderrFile`, and waits for it; `program` is the
+// executable to start, a copy of the tool elsewhere.
 inline ChildRun runCliProcess(const std::vector<std::string>& args, const std::string& stdoutFile,
-                              const std::string& stderrFile)
+                              const std::string& stderrFile, const std::string& program = CliBinary)
 {
-    std::vector<std::string> words{CliBinary};
+    std::vector<std::string> words{program};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& word : words)
@@ -47,10 +49,10 @@ inline ChildRun runCliProcess(const std::vector<std::string>& args, const std::s
     posix_spawn_file_actions_addopen(&actions, 1, stdoutFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, stderrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, CliBinary.c_str(), &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0)
-        throw std::runtime_error("cannot start " + CliBinary + ": " + std::strerror(spawned));
+        throw std::runtime_error("cannot start " + program + ": " + std::strerror(spawned));
 
     int status = 0;
     struct rusage usage {};
