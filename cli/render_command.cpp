@@ -49,6 +49,7 @@ int renderPicture(const RenderArguments& args, std::ostream& out, std::ostream& 
     }
 
     render::PictureOptions options;
+    options.replaceExisting = args.force;
     options.scale = args.scale;
     try {
         std::string why;

@@ -38,6 +38,7 @@ PictureReport drawRunPicture(const render::PictureCode& code, const RunArguments
     PictureReport picture;
     picture.file = args.picture;
     render::PictureOptions options;
+    options.replaceExisting = args.force;
     options.scale = args.scale;
     options.title = std::string(tasks::taskName(plan.kind)) + ", seed " + std::to_string(plan.seed) + ": " +
                     platform::utf8FromPath(request.inputName.path().filename()) + " -> " +

@@ -353,7 +353,7 @@ Picture drawComparison(const MapLayers& after, const MapComparison& comparison, 
     return drawPlan(planComparison(after, comparison, options.title), options.scale);
 }
 
-void savePng(const Picture& picture, const std::filesystem::path& file)
+void savePng(const Picture& picture, const std::filesystem::path& file, bool replaceExisting)
 {
     const auto fail = [&](const std::string& reason) {
         return std::runtime_error("cannot write " + platform::utf8FromPath(file) + ": " + reason);
@@ -370,7 +370,7 @@ void savePng(const Picture& picture, const std::filesystem::path& file)
             png.close(); // throws the system's cause of the failed write
         if (status != CAIRO_STATUS_SUCCESS)
             throw fail(std::string("cannot encode the picture: ") + cairo_status_to_string(status));
-        png.commit();
+        png.commit(replaceExisting ? platform::Existing::Replace : platform::Existing::Keep);
     } catch (const platform::FileError& e) {
         throw fail(e.what());
     }
@@ -379,7 +379,7 @@ void savePng(const Picture& picture, const std::filesystem::path& file)
 void SaveMapPicture(const std::filesystem::path& map, const std::filesystem::path& picture,
                     const PictureOptions& options)
 {
-    savePng(drawMap(ReadMapLayers(map), options), picture);
+    savePng(drawMap(ReadMapLayers(map), options), picture, options.replaceExisting);
 }
 
 MapComparison SaveComparisonPicture(const std::filesystem::path& before, const std::filesystem::path& after,
@@ -387,7 +387,7 @@ MapComparison SaveComparisonPicture(const std::filesystem::path& before, const s
 {
     const MapLayers afterLayers = ReadMapLayers(after);
     const MapComparison comparison = compareMaps(ReadMapLayers(before), afterLayers);
-    savePng(drawComparison(afterLayers, comparison, options), picture);
+    savePng(drawComparison(afterLayers, comparison, options), picture, options.replaceExisting);
     return comparison;
 }
 

@@ -34,6 +34,9 @@ struct PictureOptions {
     int scale = DefaultScale;
     // The first line of the legend, e.g. the map's file name.
     std::string title;
+    // Whether a picture file may be replaced: false where the caller found
+    // none and has no consent, so one that appears meanwhile is kept.
+    bool replaceExisting = true;
 };
 
 // An opaque RGB image: the map at the top, the legend below it.
@@ -70,7 +73,7 @@ private:
     std::unique_ptr<Surface> m_surface;
 
     friend Picture drawPlan(const PicturePlan& plan, int scale);
-    friend void savePng(const Picture& picture, const std::filesystem::path& file);
+    friend void savePng(const Picture& picture, const std::filesystem::path& file, bool replaceExisting);
 };
 
 // The plan's hexes at `scale`, each filled and then marked, and its legend
@@ -93,8 +96,10 @@ Picture drawComparison(const MapLayers& after, const MapComparison& comparison, 
 // Writes the picture as a PNG under a temporary name of its own beside
 // `file` (platform::ReplacementFile) and renames it over `file` once
 // complete. Throws std::runtime_error naming the file and the system's
-// reason; an old file stays as it was and no temporary file is left.
-void savePng(const Picture& picture, const std::filesystem::path& file);
+// reason; an old file stays as it was and no temporary file is left. Without
+// `replaceExisting` the rename itself refuses to replace a file there ("it
+// already exists").
+void savePng(const Picture& picture, const std::filesystem::path& file, bool replaceExisting = true);
 
 // Reads the map, draws it and saves the picture. Throws
 // mapfile::MapFileError for a damaged map and std::runtime_error when a file

@@ -27,13 +27,13 @@ bool caught(Draw draw, std::string& error) noexcept
 bool saveMap(const MapLayers& map, const PictureOptions& options, const std::filesystem::path& picture,
              std::string& error)
 {
-    return caught([&] { savePng(drawMap(map, options), picture); }, error);
+    return caught([&] { savePng(drawMap(map, options), picture, options.replaceExisting); }, error);
 }
 
 bool saveComparison(const MapLayers& after, const MapComparison& comparison, const PictureOptions& options,
                     const std::filesystem::path& picture, std::string& error)
 {
-    return caught([&] { savePng(drawComparison(after, comparison, options), picture); }, error);
+    return caught([&] { savePng(drawComparison(after, comparison, options), picture, options.replaceExisting); }, error);
 }
 
 constexpr PictureCode Code{saveMap, saveComparison};

@@ -39,6 +39,19 @@ TEST(PngFile, IsWrittenWholeOrNotAtAll)
             << e.what();
     }
     EXPECT_EQ(folder.entries(), 1u);
+
+    // Without consent a file there is kept, though it was not there when the
+    // caller looked.
+    std::ofstream(folder.file("theirs.png")) << "theirs";
+    try {
+        savePng(picture, folder.file("theirs.png"), false);
+        FAIL() << "a picture replaced a file without consent";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("already exists"), std::string::npos) << e.what();
+    }
+    std::ifstream theirs(folder.file("theirs.png"));
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(theirs)), std::istreambuf_iterator<char>()), "theirs");
+    EXPECT_EQ(folder.entries(), 2u) << "no temporary file is left behind";
 }
 
 } // namespace
