@@ -216,8 +216,7 @@ private:
 // is not (its folder's links resolved, letter case as the folder heeds it;
 // a link to where nothing is yet by every name it leads on to).
 std::vector<std::optional<std::string>> inputsWritten(const std::vector<std::string>& inputs,
-                                                      const std::filesystem::path& folder,
-                                                      platform::FolderCase& names)
+                                                      const std::filesystem::path& folder, platform::FolderCase& names)
 {
     struct Reader {
         size_t map = 0; // from 0
@@ -373,8 +372,7 @@ std::optional<std::string> outputFolderProblem(const std::filesystem::path& fold
             break;
         if (kind)
             return "cannot make the output folder " + given + ": " +
-                   (above == folder ? std::string("it") : platform::utf8FromPath(above)) +
-                   " is a file, not a folder";
+                   (above == folder ? std::string("it") : platform::utf8FromPath(above)) + " is a file, not a folder";
         if (!above.has_relative_path())
             break;
     }
@@ -436,7 +434,8 @@ int runBatch(const RunArguments& args, const RunPlan& plan, std::ostream& out, s
     // an input of the batch.
     platform::FolderCase folderCase;
     std::error_code error;
-    const std::filesystem::path resolvedFolder = std::filesystem::weakly_canonical(std::filesystem::absolute(folder), error);
+    const std::filesystem::path resolvedFolder =
+        std::filesystem::weakly_canonical(std::filesystem::absolute(folder), error);
     BatchNames names(folderCase.ignoresCase(error ? folder : resolvedFolder, platform::CaseProbe::MayCreate));
     const BatchOrder order = batchOrder(args.maps, folder, folderCase);
     const std::vector<std::optional<std::string>> writesAnInput = inputsWritten(args.maps, folder, folderCase);
@@ -549,8 +548,8 @@ int runBatch(const RunArguments& args, const RunPlan& plan, std::ostream& out, s
     std::mutex mutex;
     std::condition_variable ended;
     std::atomic<size_t> next{0};
-    size_t jobsLeft = 0;    // jobs started and not yet ended
-    size_t jobsAtWork = 0;  // jobs that had a workspace
+    size_t jobsLeft = 0;   // jobs started and not yet ended
+    size_t jobsAtWork = 0; // jobs that had a workspace
     // The next map not yet taken, run once the maps it waits for have ended;
     // false when none is left. What a map cannot handle (no memory left)
     // ends the batch at that map, as it does one map at a time: it is passed
@@ -671,6 +670,12 @@ int runBatch(const RunArguments& args, const RunPlan& plan, std::ostream& out, s
             ranItself = true;
             runNext(*ownWorkspace, *ownLayers);
             lock.lock();
+            if (!outcomes[i]) {
+                // Only if a job lost the map it took, which nothing here throws for.
+                bar.clear();
+                err << "run: " << printable(args.maps[i]) << ": the map was not run; the batch stops here\n";
+                return ExitFailed;
+            }
         }
         const MapOutcome outcome = std::move(*outcomes[i]);
         lock.unlock();

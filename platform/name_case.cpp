@@ -74,6 +74,10 @@ std::optional<bool> otherSpellingShows(const fs::path& folder, const fs::path& n
         return std::nullopt;
     std::error_code ec;
     // The entry itself, not where a link leads: a dangling link is there too.
+    // A name not there tells nothing.
+    const fs::file_status own = fs::symlink_status(folder / name, ec);
+    if (ec || own.type() == fs::file_type::not_found || own.type() == fs::file_type::none)
+        return std::nullopt;
     const fs::file_status status = fs::symlink_status(folder / other, ec);
     if (status.type() == fs::file_type::not_found)
         return false;
@@ -202,9 +206,9 @@ std::string FolderCase::folderKey(const fs::path& folder)
                 key += '/';
             auto answer = m_answers.find(above);
             if (answer == m_answers.end())
-                answer = m_answers
-                             .emplace(above, probe(above, CaseProbe::LookOnly, part).value_or(FileSystemIgnoresCase))
-                             .first;
+                answer =
+                    m_answers.emplace(above, probe(above, CaseProbe::LookOnly, part).value_or(FileSystemIgnoresCase))
+                        .first;
             key += answer->second ? loweredText(text) : text;
         }
         above /= part;

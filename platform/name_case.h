@@ -66,7 +66,8 @@ private:
     std::string folderKey(const std::filesystem::path& resolved);
 
     std::map<std::filesystem::path, bool> m_answers;
-    std::map<std::filesystem::path, std::pair<std::filesystem::path, std::string>> m_folders; // as given -> resolved, key
+    std::map<std::filesystem::path, std::pair<std::filesystem::path, std::string>>
+        m_folders; // as given -> resolved, key
 };
 
 // A file as the system tells files apart, links followed: two names with

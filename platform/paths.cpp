@@ -68,9 +68,9 @@ bool sameNameOnFileSystem(const fs::path& a, const fs::path& b)
     const std::string& na = a.native();
     const std::string& nb = b.native();
     auto fold = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; };
-    const bool equalButForCase = na.size() == nb.size() && std::equal(na.begin(), na.end(), nb.begin(), [&](unsigned char x, unsigned char y) {
-        return fold(x) == fold(y);
-    });
+    const bool equalButForCase =
+        na.size() == nb.size() && std::equal(na.begin(), na.end(), nb.begin(),
+                                             [&](unsigned char x, unsigned char y) { return fold(x) == fold(y); });
 #endif
     // Whether letter case counts is the folders' own (name_case.h).
     return equalButForCase && foldersIgnoreCaseWhereNamesDiffer(a, b);

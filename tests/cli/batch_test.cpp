@@ -4,12 +4,12 @@
 
 #include <algorithm>
 #include <atomic>
-#include <new>
-#include <system_error>
-#include <thread>
 #include <map>
+#include <new>
 #include <set>
 #include <sstream>
+#include <system_error>
+#include <thread>
 
 #include "changes/change_summary.h"
 #include "cli/batch_run.h"
@@ -393,11 +393,9 @@ TEST_F(Batch, ManyJobsGiveTheBytesSeedsAndLinesOfOneAtATime)
         ASSERT_GE(alone.files.size(), 59u);
         EXPECT_NE(alone.err.find("of the batch has the same name"), std::string::npos) << alone.err;
         if (links) {
-            EXPECT_NE(alone.err.find(file("out/map020.dat") + " is the input of map 2 of the batch"),
-                      std::string::npos)
+            EXPECT_NE(alone.err.find(file("out/map020.dat") + " is the input of map 2 of the batch"), std::string::npos)
                 << alone.err;
-            EXPECT_NE(alone.err.find(file("out/map002.dat") + " is the input of map "), std::string::npos)
-                << alone.err;
+            EXPECT_NE(alone.err.find(file("out/map002.dat") + " is the input of map "), std::string::npos) << alone.err;
         }
         for (const std::string jobs : {"2", "8"}) {
             SCOPED_TRACE(jobs + " jobs");
@@ -600,9 +598,9 @@ TEST_F(Batch, NeverWritesItsOwnInputs)
                 const std::vector<std::string> lines = linesOf(out.str());
                 ASSERT_EQ(lines.size(), c.inputs.size() + 2) << out.str();
                 EXPECT_NE(lines[c.refused + 1].find("] failed  "), std::string::npos) << lines[c.refused + 1];
-                const std::string says = "run: " + inputs[c.refused] + ": " + file(std::string("out/") + c.written) +
-                                         " is " + (c.title ? "the title file of the input" : "the input") +
-                                         " of map " + std::to_string(c.read) +
+                const std::string says = "run: " + inputs[c.refused] + ": " + (folder / "out" / c.written).string() +
+                                         " is " + (c.title ? "the title file of the input" : "the input") + " of map " +
+                                         std::to_string(c.read) +
                                          " of the batch; a batch never writes its own inputs\n";
                 EXPECT_NE(err.str().find(says), std::string::npos) << err.str();
                 for (const auto& entry : std::filesystem::directory_iterator(folder / "out"))
@@ -638,12 +636,9 @@ TEST_F(Batch, RunsWithTheJobsTheSystemLetsStart)
         size_t ran;     // jobs that ran maps, the main thread counted
     };
     const Case cases[] = {
-        {"no thread starts", 0, 0, 1},
-        {"one thread starts", 1, 0, 1},
-        {"three threads start", 3, 0, 3},
-        {"every job has no memory", -1, 8, 1},
-        {"some jobs have no memory", -1, 5, 3},
-        {"every thread starts", -1, 0, 8},
+        {"no thread starts", 0, 0, 1},          {"one thread starts", 1, 0, 1},
+        {"three threads start", 3, 0, 3},       {"every job has no memory", -1, 8, 1},
+        {"some jobs have no memory", -1, 5, 3}, {"every thread starts", -1, 0, 8},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -665,13 +660,15 @@ TEST_F(Batch, RunsWithTheJobsTheSystemLetsStart)
         std::filesystem::remove_all(folder / "out");
         EXPECT_EQ(batch("morassifier", "out", inputs, {"--seed", "4", "--jobs", "8"}), ExitFailed);
         EXPECT_EQ(out.str(), oneOut);
-        const std::string note = c.ran == 8 ? "" : "note: 8 jobs were asked for and " + std::to_string(c.ran) +
-                                                       (c.ran == 1 ? " job" : " jobs") + " could start";
+        const std::string note = c.ran == 8 ? ""
+                                            : "note: 8 jobs were asked for and " + std::to_string(c.ran) +
+                                                  (c.ran == 1 ? " job" : " jobs") + " could start";
         EXPECT_EQ(err.str().substr(0, oneErr.size()), oneErr);
-        if (note.empty())
+        if (note.empty()) {
             EXPECT_EQ(err.str(), oneErr);
-        else
+        } else {
             EXPECT_EQ(err.str().rfind(note, oneErr.size()), oneErr.size()) << err.str();
+        }
         EXPECT_TRUE(outputs() == oneFiles) << "the files differ";
     }
 
@@ -732,8 +729,7 @@ TEST_F(Batch, NamesWithControlCharactersAreWrittenOut)
         << out.str();
     EXPECT_FALSE(raw(out.str())) << out.str();
     EXPECT_EQ(cli({"run", "daubster", escape, file("out2.dat"), "--seed", "2"}), ExitFailed);
-    EXPECT_NE(err.str().find("\"" + file("esc\\x1b[2J.dat") + "\""), std::string::npos)
-        << err.str();
+    EXPECT_NE(err.str().find("\"" + file("esc\\x1b[2J.dat") + "\""), std::string::npos) << err.str();
     EXPECT_FALSE(raw(err.str() + out.str())) << err.str();
 }
 
@@ -751,6 +747,9 @@ TEST_F(Batch, LetterCaseIsTheOutputFoldersOwn)
     const std::filesystem::path outFolder = std::filesystem::canonical(folder / "out");
     for (const bool ignores : {false, true})
         for (const std::string jobs : {"1", "8"}) {
+            // Where the folder does ignore case, it cannot be told otherwise.
+            if (!ignores && std::filesystem::exists(folder / "a" / "MAP.DAT"))
+                continue;
             SCOPED_TRACE(std::string(ignores ? "ignores case" : "heeds case") + ", " + jobs + " jobs");
             const platform::ScopedCaseAnswer answer([&](const std::filesystem::path& f) -> std::optional<bool> {
                 if (f == outFolder)

@@ -36,8 +36,9 @@ TEST(NameCaseProbe, FindsWhatTheFolderDoes)
     EXPECT_EQ(folderIgnoresCase(maps), FileSystemIgnoresCase);
     // Both spellings as files of their own: a folder that heeds case.
     writeFile(maps / "mAP.DAT", "another map");
-    if (std::distance(fs::directory_iterator(maps), fs::directory_iterator()) == 3)
+    if (std::distance(fs::directory_iterator(maps), fs::directory_iterator()) == 3) {
         EXPECT_EQ(folderIgnoresCase(maps), false);
+    }
 
     EXPECT_EQ(folderIgnoresCase(folder.path() / "not-there"), std::nullopt);
     // The folders above are answered by the names in them.
@@ -64,8 +65,9 @@ TEST(NameCaseProbe, SameFileCheckAsksTheFolder)
         EXPECT_EQ(sameNameOnFileSystem(base / "out.dat", base / "OUT.dat"), ignores);
         // Both there, as two files with two numbers, as a FAT stick may show
         // one file through FUSE: one file where the folder ignores case.
-        if (twoFiles)
+        if (twoFiles) {
             EXPECT_EQ(run::namesSameFile(utf8FromPath(base / "a.dat"), utf8FromPath(base / "A.DAT")), ignores);
+        }
         EXPECT_TRUE(run::namesSameFile(utf8FromPath(base / "a.dat"), utf8FromPath(base / "a.dat")));
         EXPECT_FALSE(run::namesSameFile(utf8FromPath(base / "a.dat"), utf8FromPath(base / "b.dat")));
     }
