@@ -10,10 +10,12 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -24,6 +26,7 @@
 #include "hexgrid/random_source.h"
 #include "mapfile/title_file.h"
 #include "platform/files.h"
+#include "platform/name_case.h"
 #include "platform/paths.h"
 #include "platform/terminal.h"
 
@@ -195,22 +198,83 @@ public:
     }
     void claim(const std::string& name, Writer writer) { m_writers.emplace(key(name), writer); }
 
-private:
-    // Where letter case does not tell files apart, "A.DAT" and "a.dat" are one.
-    static std::string key(const std::string& name) { return platform::FileSystemIgnoresCase ? lowered(name) : name; }
+    // Every name is one in the output folder: whether "A.DAT" and "a.dat"
+    // are one file there is that folder's own.
+    explicit BatchNames(bool folderIgnoresCase) : m_ignoresCase(folderIgnoresCase) {}
 
+private:
+    std::string key(const std::string& name) const { return m_ignoresCase ? lowered(name) : name; }
+
+    bool m_ignoresCase;
     std::map<std::string, Writer> m_writers;
 };
 
+// Which input of the batch, or which input's title file, a map would write:
+// every map's refusal, or nullopt, decided once before any map runs. A file
+// is told by what it is where it is there (device and file number, so that
+// links and other spellings of its name lead to it) and by its name where it
+// is not (its folder's links resolved, letter case as the folder heeds it;
+// a link to where nothing is yet by every name it leads on to).
+std::vector<std::optional<std::string>> inputsWritten(const std::vector<std::string>& inputs,
+                                                      const std::filesystem::path& folder, platform::FolderCase& names)
+{
+    struct Reader {
+        size_t map = 0; // from 0
+        bool title = false;
+    };
+    std::map<platform::FileIdentity, std::vector<Reader>> byIdentity;
+    std::map<std::string, std::vector<Reader>> byName;
+    for (size_t i = 0; i < inputs.size(); ++i) {
+        const platform::MapName input(inputs[i]);
+        for (const bool title : {false, true}) {
+            const std::string& name = title ? input.titleText() : input.text();
+            if (name.empty())
+                continue;
+            if (const auto identity = platform::fileIdentity(platform::pathFromUtf8(name)))
+                byIdentity[*identity].push_back({i, title});
+            for (const std::string& leadsTo : namesLeadingOn(name))
+                byName[names.nameKey(platform::pathFromUtf8(leadsTo))].push_back({i, title});
+        }
+    }
+    std::vector<std::optional<std::string>> refusals(inputs.size());
+    for (size_t i = 0; i < inputs.size(); ++i) {
+        const std::filesystem::path file = platform::pathFromUtf8(inputs[i]).filename();
+        if (file.empty())
+            continue;
+        const platform::MapName output(platform::utf8FromPath(folder / file));
+        for (const std::string& written : {output.text(), output.titleText()}) {
+            std::vector<Reader> readers;
+            const std::filesystem::path path = platform::pathFromUtf8(written);
+            if (const auto identity = platform::fileIdentity(path))
+                if (const auto found = byIdentity.find(*identity); found != byIdentity.end())
+                    readers = found->second;
+            if (const auto found = byName.find(names.nameKey(path)); found != byName.end())
+                readers.insert(readers.end(), found->second.begin(), found->second.end());
+            // A map's own input is the single run's to refuse, in its words.
+            std::optional<Reader> first;
+            for (const Reader& reader : readers)
+                if (reader.map != i && (!first || reader.map < first->map))
+                    first = reader;
+            if (first && !refusals[i])
+                refusals[i] = written + " is " + (first->title ? "the title file of the input" : "the input") +
+                              " of map " + std::to_string(first->map + 1) +
+                              " of the batch; a batch never writes its own inputs";
+        }
+    }
+    return refusals;
+}
+
 // Why a map of a batch is not run at all, or nullopt.
 std::optional<std::string> batchRefusal(const run::RunRequest& request, const std::filesystem::path& name,
-                                        const BatchNames& names)
+                                        const BatchNames& names, const std::optional<std::string>& writesAnInput)
 {
     const std::string& input = request.inputName.text();
     if (platform::nameKind(platform::pathFromUtf8(input)) == platform::NameKind::Folder)
         return input + " is a folder, not a map file";
     if (name.empty())
         return input + " names no file";
+    if (writesAnInput)
+        return writesAnInput;
     const BatchNames::Writer map = names.writer(request.outputName.text());
     if (map.map != 0 && map.asMap)
         return "map " + std::to_string(map.map) + " of the batch has the same name; " + request.outputName.text() +
@@ -245,40 +309,23 @@ struct BatchOrder {
     std::vector<std::vector<size_t>> waitsFor;
 };
 
+// The names' keys: folders' links resolved (once per folder), letter case
+// as each folder heeds it.
 class FileKeys {
 public:
-    // The name's key: its folder resolved (once per folder) and its own name.
-    std::string key(const std::filesystem::path& name)
-    {
-        const std::filesystem::path file = name.filename();
-        if (file.empty() || file == "." || file == "..")
-            return fullKey(name);
-        const std::string folder = platform::utf8FromPath(name.parent_path());
-        auto known = m_folders.find(folder);
-        if (known == m_folders.end())
-            known = m_folders.emplace(folder, fullKey(name.parent_path().empty() ? "." : name.parent_path())).first;
-        return known->second + "/" + keyText(platform::utf8FromPath(file));
-    }
+    explicit FileKeys(platform::FolderCase& names) : m_names(names) {}
+    std::string key(const std::filesystem::path& name) { return m_names.nameKey(name); }
 
 private:
-    static std::string keyText(const std::string& text) { return platform::FileSystemIgnoresCase ? lowered(text) : text; }
-    static std::string fullKey(const std::filesystem::path& name)
-    {
-        std::error_code error;
-        std::filesystem::path full = std::filesystem::weakly_canonical(std::filesystem::absolute(name, error), error);
-        if (error)
-            full = std::filesystem::absolute(name, error).lexically_normal();
-        return keyText(platform::utf8FromPath(full));
-    }
-
-    std::map<std::string, std::string> m_folders;
+    platform::FolderCase& m_names;
 };
 
-BatchOrder batchOrder(const std::vector<std::string>& inputs, const std::filesystem::path& folder)
+BatchOrder batchOrder(const std::vector<std::string>& inputs, const std::filesystem::path& folder,
+                      platform::FolderCase& names)
 {
     BatchOrder order;
     order.waitsFor.resize(inputs.size());
-    FileKeys keys;
+    FileKeys keys(names);
     std::map<std::string, size_t> lastWriter;
     std::map<std::string, std::vector<size_t>> readersSinceWrite;
     for (size_t i = 0; i < inputs.size(); ++i) {
@@ -314,7 +361,59 @@ BatchOrder batchOrder(const std::vector<std::string>& inputs, const std::filesys
     return order;
 }
 
+// The output folder made where it is not there yet, or why it cannot be:
+// a file where it or a folder above it should be is named, since the
+// system says only "File exists" or "Not a directory".
+std::optional<std::string> outputFolderProblem(const std::filesystem::path& folder, const std::string& given)
+{
+    for (std::filesystem::path above = folder; !above.empty(); above = above.parent_path()) {
+        const std::optional<platform::NameKind> kind = platform::nameKind(above);
+        if (kind == platform::NameKind::Folder)
+            break;
+        if (kind)
+            return "cannot make the output folder " + given + ": " +
+                   (above == folder ? std::string("it") : platform::utf8FromPath(above)) + " is a file, not a folder";
+        if (!above.has_relative_path())
+            break;
+    }
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (!std::filesystem::is_directory(folder, error))
+        return "cannot make the output folder " + given + (error ? ": " + error.message() : std::string());
+    return std::nullopt;
+}
+
+BatchSystem& batchSystem()
+{
+    static BatchSystem system{
+        [](std::function<void()> job) { return std::thread(std::move(job)); },
+        [] { return std::make_unique<run::Workspace>(); },
+    };
+    return system;
+}
+
+// What ended a batch early, for the designer.
+std::string causeOf(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::bad_alloc&) {
+        return "there is not enough memory";
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "it failed";
+    }
+}
+
 } // namespace
+
+ScopedBatchSystem::ScopedBatchSystem(BatchSystem system) : m_previous(std::move(batchSystem()))
+{
+    batchSystem() = std::move(system);
+}
+
+ScopedBatchSystem::~ScopedBatchSystem() { batchSystem() = std::move(m_previous); }
 
 int runBatch(const RunArguments& args, const RunPlan& plan, std::ostream& out, std::ostream& err)
 {
@@ -324,13 +423,22 @@ int runBatch(const RunArguments& args, const RunPlan& plan, std::ostream& out, s
         return ExitUsage;
     }
     const std::filesystem::path folder = platform::pathFromUtf8(args.outputDir);
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (!std::filesystem::is_directory(folder, error)) {
-        err << "run: cannot make the output folder " << args.outputDir
-            << (error ? ": " + error.message() : std::string()) << "\n";
+    if (const std::optional<std::string> problem = outputFolderProblem(folder, args.outputDir)) {
+        err << "run: " << printable(*problem) << "\n";
         return ExitFailed;
     }
+
+    // Before any map runs: whether the output folder heeds letter case (it
+    // is about to be written into, so the probe may leave a file of its own
+    // there for a moment), which maps wait for which, and which would write
+    // an input of the batch.
+    platform::FolderCase folderCase;
+    std::error_code error;
+    const std::filesystem::path resolvedFolder =
+        std::filesystem::weakly_canonical(std::filesystem::absolute(folder), error);
+    BatchNames names(folderCase.ignoresCase(error ? folder : resolvedFolder, platform::CaseProbe::MayCreate));
+    const BatchOrder order = batchOrder(args.maps, folder, folderCase);
+    const std::vector<std::optional<std::string>> writesAnInput = inputsWritten(args.maps, folder, folderCase);
 
     const size_t total = args.maps.size();
     const size_t width = lineWidth(out);
@@ -339,15 +447,14 @@ int runBatch(const RunArguments& args, const RunPlan& plan, std::ostream& out, s
                                  (total == 1 ? " map" : " maps") + " into ";
         const std::string tail = ", seed " + std::to_string(plan.seed);
         const size_t fixed = columnsOf(head) + columnsOf(tail);
-        out << head << elidedInTheMiddle(args.outputDir, std::max<size_t>(16, width > fixed ? width - fixed : 0))
+        out << head
+            << elidedInTheMiddle(printable(args.outputDir), std::max<size_t>(16, width > fixed ? width - fixed : 0))
             << tail << "\n";
     }
     ProgressBar bar(out, isTerminal(out), total);
     bar.draw(0);
 
-    const BatchOrder order = batchOrder(args.maps, folder);
     const int numberWidth = static_cast<int>(std::to_string(total).size());
-    BatchNames names;
     std::mutex namesMutex;
     // One map: its run in the job's workspace, then its line and its notes
     // as they will be printed.
@@ -362,7 +469,7 @@ int runBatch(const RunArguments& args, const RunPlan& plan, std::ostream& out, s
         std::optional<std::string> refusal;
         {
             const std::lock_guard lock(namesMutex);
-            refusal = batchRefusal(request, name, names);
+            refusal = batchRefusal(request, name, names, writesAnInput[i]);
         }
         if (refusal) {
             result.status = run::RunStatus::Refused;
@@ -386,8 +493,9 @@ int runBatch(const RunArguments& args, const RunPlan& plan, std::ostream& out, s
             }
         }
         std::vector<std::string> notes = allNotes(prepared.notes, result);
-        // A name without a file name ("maps/") shows as given.
-        outcome.shownName = name.empty() ? input : platform::utf8FromPath(name);
+        // A name without a file name ("maps/") shows as given; a line break
+        // or an escape in it, written out.
+        outcome.shownName = printable(name.empty() ? input : platform::utf8FromPath(name));
         outcome.done = result.status == run::RunStatus::Done;
         std::optional<changes::ChangeSummary> summary;
         if (outcome.done)
@@ -409,11 +517,11 @@ int runBatch(const RunArguments& args, const RunPlan& plan, std::ostream& out, s
         }
         outcome.line = line.str();
         for (const std::string& note : notes)
-            outcome.errors += "note: " + input + ": " + note + "\n";
+            outcome.errors += "note: " + printable(input) + ": " + printable(note) + "\n";
         // Why a map failed, once and in full, with its name as given; its
         // line says only that it did, and fits the width.
         if (!outcome.done)
-            outcome.errors += "run: " + input + ": " + failureMessage(request, result) + "\n";
+            outcome.errors += "run: " + printable(input) + ": " + printable(failureMessage(request, result)) + "\n";
         return outcome;
     };
 
@@ -427,72 +535,167 @@ int runBatch(const RunArguments& args, const RunPlan& plan, std::ostream& out, s
         bar.draw(i + 1);
     };
 
+    // Each job takes the next map not yet taken, in input order, in a
+    // workspace of its own; a map that reads or writes a file that an
+    // earlier map writes (or reads what it writes) waits for that map first,
+    // so every file is as it would be one map at a time. The lines are
+    // printed in input order as the maps end. The jobs are as many as the
+    // system lets start and gives memory to; where none is left (or one job
+    // was asked for), the main thread runs the maps itself.
+    const BatchSystem& system = batchSystem();
     const size_t jobs = std::min(args.jobs > 0 ? static_cast<size_t>(args.jobs) : defaultJobs(), total);
-    if (jobs <= 1) {
-        // One job: the maps one after the other, each printed as it ends.
-        auto workspace = std::make_unique<run::Workspace>();
-        auto layers = std::make_unique<RunLayers>(plan.kind, RunLayers::Keep::ForSummary);
-        for (size_t i = 0; i < total; ++i)
-            print(runMap(i, *workspace, *layers), i);
-    } else {
-        // Several: each job takes the next map not yet taken, in input order,
-        // in a workspace of its own; a map that reads or writes a file that
-        // an earlier map writes (or reads what it writes) waits for that map
-        // first, so every file is as it would be one map at a time. The lines
-        // are printed in input order as the maps end.
-        std::vector<std::optional<MapOutcome>> outcomes(total);
-        std::mutex mutex;
-        std::condition_variable ended;
-        std::atomic<size_t> next{0};
-        const auto job = [&] {
-            auto workspace = std::make_unique<run::Workspace>();
-            auto layers = std::make_unique<RunLayers>(plan.kind, RunLayers::Keep::ForSummary);
-            for (size_t i = next++; i < total; i = next++) {
-                {
-                    std::unique_lock lock(mutex);
-                    ended.wait(lock, [&] {
-                        return std::all_of(order.waitsFor[i].begin(), order.waitsFor[i].end(),
-                                           [&](size_t earlier) { return outcomes[earlier].has_value(); });
-                    });
-                }
-                // What one job cannot handle (no memory left) ends the batch
-                // at that map, as it does one map at a time: it is passed on
-                // when the map's turn to print comes.
-                MapOutcome outcome;
-                try {
-                    outcome = runMap(i, *workspace, *layers);
-                } catch (...) {
-                    outcome.failure = std::current_exception();
-                }
+    std::vector<std::optional<MapOutcome>> outcomes(total);
+    std::mutex mutex;
+    std::condition_variable ended;
+    std::atomic<size_t> next{0};
+    size_t jobsLeft = 0;   // jobs started and not yet ended
+    size_t jobsAtWork = 0; // jobs that had a workspace
+    // The next map not yet taken, run once the maps it waits for have ended;
+    // false when none is left. What a map cannot handle (no memory left)
+    // ends the batch at that map, as it does one map at a time: it is passed
+    // on when the map's turn to print comes.
+    const auto runNext = [&](run::Workspace& workspace, RunLayers& layers) {
+        const size_t i = next++;
+        if (i >= total)
+            return false;
+        {
+            std::unique_lock lock(mutex);
+            ended.wait(lock, [&] {
+                return std::all_of(order.waitsFor[i].begin(), order.waitsFor[i].end(),
+                                   [&](size_t earlier) { return outcomes[earlier].has_value(); });
+            });
+        }
+        MapOutcome outcome;
+        try {
+            outcome = runMap(i, workspace, layers);
+        } catch (...) {
+            outcome.failure = std::current_exception();
+        }
+        {
+            const std::lock_guard lock(mutex);
+            outcomes[i] = std::move(outcome);
+        }
+        ended.notify_all();
+        return true;
+    };
+    const auto job = [&] {
+        try {
+            std::unique_ptr<run::Workspace> workspace;
+            std::unique_ptr<RunLayers> layers;
+            try {
+                workspace = system.makeWorkspace();
+                layers = std::make_unique<RunLayers>(plan.kind, RunLayers::Keep::ForSummary);
+            } catch (const std::bad_alloc&) {
+                // A job without memory for its workspace runs no map; the
+                // others, or the main thread, run them.
+            }
+            if (workspace && layers) {
                 {
                     const std::lock_guard lock(mutex);
-                    outcomes[i] = std::move(outcome);
+                    ++jobsAtWork;
                 }
-                ended.notify_all();
+                while (runNext(*workspace, *layers)) {
+                }
             }
-        };
-        std::vector<std::thread> threads;
-        for (size_t j = 0; j < jobs; ++j)
-            threads.emplace_back(job);
-        const auto joinJobs = [&] {
-            for (std::thread& thread : threads)
-                thread.join();
-        };
-        for (size_t i = 0; i < total; ++i) {
-            std::unique_lock lock(mutex);
-            ended.wait(lock, [&] { return outcomes[i].has_value(); });
-            const MapOutcome outcome = std::move(*outcomes[i]);
-            lock.unlock();
-            if (outcome.failure) {
-                next = total; // no job takes another map
-                joinJobs();
-                std::rethrow_exception(outcome.failure);
-            }
-            print(outcome, i);
+        } catch (...) {
+            // Nothing else is thrown here; whatever it were, it must not end
+            // the process.
         }
-        joinJobs();
+        {
+            const std::lock_guard lock(mutex);
+            --jobsLeft;
+        }
+        ended.notify_all();
+    };
+
+    std::vector<std::thread> threads;
+    // Whatever way the batch ends, no job takes another map and every
+    // thread is joined: a joinable thread destroyed would end the process.
+    struct JoinedAtEnd {
+        std::vector<std::thread>& threads;
+        std::atomic<size_t>& next;
+        size_t total;
+        void now()
+        {
+            next = total;
+            for (std::thread& thread : threads)
+                if (thread.joinable())
+                    thread.join();
+        }
+        ~JoinedAtEnd() { now(); }
+    } joined{threads, next, total};
+    if (jobs > 1) {
+        try {
+            // No room to hold the threads: none is started.
+            threads.reserve(jobs);
+            for (size_t j = 0; j < jobs; ++j) {
+                {
+                    const std::lock_guard lock(mutex);
+                    ++jobsLeft;
+                }
+                try {
+                    threads.push_back(system.startThread(job));
+                } catch (...) {
+                    // The system lets no more threads start (its limit on
+                    // threads or on memory): the batch runs with those it has.
+                    const std::lock_guard lock(mutex);
+                    --jobsLeft;
+                    break;
+                }
+            }
+        } catch (const std::bad_alloc&) {
+        }
     }
+
+    std::unique_ptr<run::Workspace> ownWorkspace;
+    std::unique_ptr<RunLayers> ownLayers;
+    bool ranItself = false;
+    for (size_t i = 0; i < total; ++i) {
+        std::unique_lock lock(mutex);
+        ended.wait(lock, [&] { return outcomes[i].has_value() || jobsLeft == 0; });
+        if (!outcomes[i]) {
+            // No job is left to run it, and every map before it has ended.
+            lock.unlock();
+            if (!ownWorkspace) {
+                try {
+                    ownWorkspace = system.makeWorkspace();
+                    ownLayers = std::make_unique<RunLayers>(plan.kind, RunLayers::Keep::ForSummary);
+                } catch (const std::bad_alloc&) {
+                    bar.clear();
+                    err << "run: " << printable(args.maps[i])
+                        << ": there is not enough memory to run a map; the batch stops here\n";
+                    return ExitFailed;
+                }
+            }
+            ranItself = true;
+            runNext(*ownWorkspace, *ownLayers);
+            lock.lock();
+            if (!outcomes[i]) {
+                // Only if a job lost the map it took, which nothing here throws for.
+                bar.clear();
+                err << "run: " << printable(args.maps[i]) << ": the map was not run; the batch stops here\n";
+                return ExitFailed;
+            }
+        }
+        const MapOutcome outcome = std::move(*outcomes[i]);
+        lock.unlock();
+        if (outcome.failure) {
+            joined.now();
+            bar.clear();
+            err << "run: " << printable(args.maps[i]) << ": " << printable(causeOf(outcome.failure))
+                << "; the batch stops here\n";
+            return ExitFailed;
+        }
+        print(outcome, i);
+    }
+    joined.now();
     bar.clear();
+    // Fewer jobs than asked for: the system's limits on threads or memory.
+    const size_t ran = jobsAtWork + (ranItself ? 1 : 0);
+    if (jobs > 1 && ran < jobs)
+        err << "note: " << jobs << " jobs were asked for and " << ran << (ran == 1 ? " job" : " jobs")
+            << " could start (the system's limits on threads or memory); the maps ran in "
+            << (ran == 1 ? "it" : "those") << "\n";
     if (!args.json)
         out << closingLine(total - failedNames.size(), failedNames, width) << "\n";
     return failedNames.empty() ? ExitDone : ExitFailed;

@@ -44,7 +44,7 @@ int execute(const RunArguments& args, std::ostream& out, std::ostream& err)
 {
     const std::optional<TaskKind> kind = tasks::taskFromName(args.task);
     if (!kind) {
-        err << "run: unknown task '" << args.task << "'; choose one of " << taskList() << "\n";
+        err << "run: unknown task '" << printable(args.task) << "'; choose one of " << taskList() << "\n";
         return ExitUsage;
     }
     const bool batch = args.outputDirOption->count() > 0;
@@ -54,7 +54,7 @@ int execute(const RunArguments& args, std::ostream& out, std::ostream& err)
         return ExitUsage;
     }
     if (!batch && args.pictureOption && args.pictureOption->count() > 0 && !isPngName(args.picture)) {
-        err << "run: the picture " << args.picture << " must be named *.png\n";
+        err << "run: the picture " << printable(args.picture) << " must be named *.png\n";
         return ExitUsage;
     }
     RunPlan plan{*kind, run::defaultTaskOptions(*kind)};

@@ -159,7 +159,9 @@ void printSummary(std::ostream& out, std::ostream& err, tasks::TaskKind kind, co
                   const run::RunResult& result, const std::vector<std::string>& notes, const PictureReport* picture,
                   const changes::ChangeSummary* summary, bool sections)
 {
-    out << tasks::taskName(kind) << ": " << request.inputName.text() << " -> " << request.outputName.text() << "\n";
+    // The names as given, with a line break or an escape in them written out.
+    out << tasks::taskName(kind) << ": " << printable(request.inputName.text()) << " -> "
+        << printable(request.outputName.text()) << "\n";
     out << "seed: " << *request.seed << "\n";
     if (!result.theatre.empty())
         out << "theatre: " << result.theatre << "\n";
@@ -179,11 +181,11 @@ void printSummary(std::ostream& out, std::ostream& err, tasks::TaskKind kind, co
                 << " too short and copied, " << rest.count - rest.changed - rest.tooShort << " copied\n";
     }
     for (const std::string& note : notes)
-        err << "note: " << note << "\n";
+        err << "note: " << printable(note) << "\n";
     if (result.status == run::RunStatus::Done)
         out << (result.titleWritten ? "title file written\n" : "") << "done\n";
     if (picture && picture->written)
-        out << "picture: " << picture->file << "\n" << picture->description;
+        out << "picture: " << printable(picture->file) << "\n" << picture->description;
 }
 
 } // namespace rutmire::cli

@@ -97,7 +97,7 @@ int runOneMap(const RunArguments& args, const RunPlan& plan, std::ostream& out, 
                                            {"output map", request.outputName.text()},
                                            {"title file of the output", request.outputName.titleText()}};
         if (const auto refusal = pictureRefusal(args.picture, files, args.force)) {
-            err << "run: " << *refusal << "\n";
+            err << "run: " << printable(*refusal) << "\n";
             return ExitFailed;
         }
     }
@@ -130,17 +130,17 @@ int runOneMap(const RunArguments& args, const RunPlan& plan, std::ostream& out, 
         reported.message = result.status == run::RunStatus::Done ? "" : failureMessage(request, result);
         printJson(out, plan.kind, request, reported, notes, picture ? &*picture : nullptr, summary);
         for (const std::string& note : notes)
-            err << "note: " << note << "\n";
+            err << "note: " << printable(note) << "\n";
     } else {
         printSummary(out, err, plan.kind, request, result, notes, picture ? &*picture : nullptr, summary,
                      args.sections);
     }
     if (result.status != run::RunStatus::Done) {
-        err << "run: " << failureMessage(request, result) << "\n";
+        err << "run: " << printable(failureMessage(request, result)) << "\n";
         return ExitFailed;
     }
     if (picture && !picture->written) {
-        err << "run: " << picture->error << "\n";
+        err << "run: " << printable(picture->error) << "\n";
         return ExitFailed;
     }
     return ExitDone;

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "files.h"
+#include "name_case.h"
 #include "wide_text.h"
 
 #if defined(_WIN32)
@@ -55,24 +56,24 @@ std::string utf8FromPath(const fs::path& path)
 
 bool sameNameOnFileSystem(const fs::path& a, const fs::path& b)
 {
+    if (a.native() == b.native())
+        return true;
 #if defined(_WIN32)
     // The comparison NTFS itself makes: code unit by code unit after upper-casing.
     const std::wstring& wa = a.native();
     const std::wstring& wb = b.native();
-    return CompareStringOrdinal(wa.data(), static_cast<int>(wa.size()), wb.data(), static_cast<int>(wb.size()),
-                                TRUE) == CSTR_EQUAL;
+    const bool equalButForCase = CompareStringOrdinal(wa.data(), static_cast<int>(wa.size()), wb.data(),
+                                                      static_cast<int>(wb.size()), TRUE) == CSTR_EQUAL;
 #else
-    if constexpr (FileSystemIgnoresCase) {
-        const std::string& na = a.native();
-        const std::string& nb = b.native();
-        auto fold = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; };
-        return na.size() == nb.size() &&
-               std::equal(na.begin(), na.end(), nb.begin(),
-                          [&](unsigned char x, unsigned char y) { return fold(x) == fold(y); });
-    } else {
-        return a.native() == b.native();
-    }
+    const std::string& na = a.native();
+    const std::string& nb = b.native();
+    auto fold = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; };
+    const bool equalButForCase =
+        na.size() == nb.size() && std::equal(na.begin(), na.end(), nb.begin(),
+                                             [&](unsigned char x, unsigned char y) { return fold(x) == fold(y); });
 #endif
+    // Whether letter case counts is the folders' own (name_case.h).
+    return equalButForCase && foldersIgnoreCaseWhereNamesDiffer(a, b);
 }
 
 std::vector<std::string> commandLineArguments(int argc, char** argv)

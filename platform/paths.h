@@ -50,8 +50,9 @@ std::filesystem::path pathFromUtf8(std::string_view name);
 std::string utf8FromPath(const std::filesystem::path& path);
 
 // Whether two absolute, normalised paths name one file by their letters
-// alone: exactly equal, or on a file system that ignores letter case, equal
-// without it (all of Unicode on Windows, as the file system compares).
+// alone: exactly equal, or equal without letter case (all of Unicode on
+// Windows, as the file system compares) where the folders they differ in
+// ignore it, as those folders show (name_case.h).
 bool sameNameOnFileSystem(const std::filesystem::path& a, const std::filesystem::path& b);
 
 // The program's arguments after its own name, as UTF-8. On Windows they are

@@ -202,7 +202,10 @@ bool namesSameFile(const fs::path& pa, const fs::path& pb)
     // One look at each name answers most cases: two files that exist are one
     // when they are the same file (links and differently written names
     // included), and an existing file is never a name where nothing is.
-    // Only where neither exists do the names decide, letter by letter.
+    // Otherwise the names decide, letter by letter: where neither exists,
+    // and where both do as two spellings of one name in a folder that
+    // ignores letter case, which may give them two file numbers (a FAT
+    // stick through FUSE).
     std::error_code ea;
     std::error_code eb;
     const fs::file_status a = fs::status(pa, ea);
@@ -213,8 +216,6 @@ bool namesSameFile(const fs::path& pa, const fs::path& pb)
         std::error_code ec;
         if (fs::equivalent(pa, pb, ec))
             return true;
-        if (!ec)
-            return false;
     } else if ((aThere && b.type() == fs::file_type::not_found) || (bThere && a.type() == fs::file_type::not_found)) {
         return false;
     }

@@ -105,7 +105,8 @@ inline constexpr const char* NoOutputMessage = "No output file is named. Please 
 
 // True when both names lead to one file: the same file where both exist
 // (links and differently written names included), else the same absolute
-// name, ignoring letter case where the file system does.
+// name, ignoring letter case where the folders holding them do (as they
+// show when looked at, platform/name_case.h).
 bool namesSameFile(const std::filesystem::path& a, const std::filesystem::path& b);
 bool namesSameFile(const std::string& a, const std::string& b);
 

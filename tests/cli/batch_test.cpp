@@ -3,15 +3,22 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <map>
+#include <new>
 #include <set>
 #include <sstream>
+#include <system_error>
+#include <thread>
 
 #include "changes/change_summary.h"
+#include "cli/batch_run.h"
 #include "cli_runner.h"
 #include "mapfile/title_file.h"
 #include "mapgen/map_generator.h"
+#include "platform/name_case.h"
 #include "platform/paths.h"
+#include "run/workspace.h"
 
 namespace rutmire::cli {
 namespace {
@@ -339,8 +346,9 @@ TEST_F(Batch, TwoMapsNeverWriteOneFile)
 // Maps that run at once give what one at a time gives: every file's bytes,
 // the seeds and the lines in input order, in text and as JSON. Among the
 // maps: a damaged one, two that share a name or a title file, and (where
-// links can be made) one that reads an earlier map's output through a link
-// and one that reads a file a later map replaces.
+// links can be made) one that reads, through a link, the output of a map
+// before it and one that of a map after it: both of those maps are refused,
+// for they would write an input of the batch.
 TEST_F(Batch, ManyJobsGiveTheBytesSeedsAndLinesOfOneAtATime)
 {
     std::vector<std::string> inputs = makeInputs(30, 7);
@@ -382,8 +390,13 @@ TEST_F(Batch, ManyJobsGiveTheBytesSeedsAndLinesOfOneAtATime)
         SCOPED_TRACE(json ? "json" : "text");
         const Outcome alone = runWith("1", json);
         EXPECT_EQ(alone.code, ExitFailed);
-        ASSERT_GE(alone.files.size(), 60u);
+        ASSERT_GE(alone.files.size(), 59u);
         EXPECT_NE(alone.err.find("of the batch has the same name"), std::string::npos) << alone.err;
+        if (links) {
+            EXPECT_NE(alone.err.find(file("out/map020.dat") + " is the input of map 2 of the batch"), std::string::npos)
+                << alone.err;
+            EXPECT_NE(alone.err.find(file("out/map002.dat") + " is the input of map "), std::string::npos) << alone.err;
+        }
         for (const std::string jobs : {"2", "8"}) {
             SCOPED_TRACE(jobs + " jobs");
             const Outcome together = runWith(jobs, json);
@@ -504,10 +517,259 @@ TEST_F(Batch, UsageErrors)
     EXPECT_NE(err.str().find("--picture"), std::string::npos) << err.str();
     EXPECT_EQ(cli({"run", "daubster", "--output-dir", file("out"), in, "--density", "3"}), ExitUsage);
     EXPECT_FALSE(std::filesystem::exists(file("out")));
-    // An output folder that cannot be made.
+    // An output folder that cannot be made, and why: a file is where it,
+    // or a folder above it, would be.
     testing::writeBytes(file("plain"), {1}, 1);
     EXPECT_EQ(cli({"run", "daubster", "--output-dir", file("plain"), in}), ExitFailed);
-    EXPECT_NE(err.str().find("cannot make the output folder"), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("cannot make the output folder " + file("plain") + ": it is a file, not a folder"),
+              std::string::npos)
+        << err.str();
+    EXPECT_EQ(cli({"run", "daubster", "--output-dir", file("plain") + "/sub", in}), ExitFailed);
+    EXPECT_NE(err.str().find(": " + file("plain") + " is a file, not a folder"), std::string::npos) << err.str();
+    EXPECT_EQ(bytesOf(file("plain")), std::vector<uint8_t>{1});
+}
+
+// No map of a batch writes an input of the batch or an input's title file,
+// whichever comes first, however many jobs, with --force or without, and
+// through links to the file and to its folder: the map that would is
+// refused before any map runs, and the batch goes on.
+TEST_F(Batch, NeverWritesItsOwnInputs)
+{
+    const std::string sample = testing::sampleMap();
+    const bool links = !platform::WindowsNames;
+    struct Case {
+        const char* what;
+        std::vector<std::string> inputs;
+        size_t refused;      // the map refused for writing another's input (from 0)
+        size_t read;         // the map whose input it would write (from 1)
+        const char* written; // what it would write, in out/
+        bool title;          // an input's title file, not the input
+        bool needsLinks;
+    };
+    const std::vector<Case> cases{
+        {"the input first", {"in/a.dat", "out/a.dat"}, 0, 2, "a.dat", false, false},
+        {"the input second", {"out/a.dat", "in/a.dat"}, 1, 1, "a.dat", false, false},
+        {"an input's title file", {"in/a.dat", "out/a.v2"}, 0, 2, "a.cmt", true, false},
+        {"through a link to the file", {"in/a.dat", "links/other.dat"}, 0, 2, "a.dat", false, true},
+        {"through a link to the file, first", {"links/other.dat", "in/a.dat"}, 1, 1, "a.dat", false, true},
+        {"through a link to the folder", {"in/a.dat", "outlink/a.dat"}, 0, 2, "a.dat", false, true},
+        {"through a link to the folder, first", {"outlink/a.dat", "in/a.dat"}, 1, 1, "a.dat", false, true},
+    };
+    const std::vector<std::string> inputFiles{"in/a.dat", "in/a.cmt", "out/a.dat", "out/a.cmt", "out/a.v2"};
+    for (const Case& c : cases) {
+        if (c.needsLinks && !links)
+            continue;
+        for (const std::string jobs : {"1", "8"})
+            for (const bool force : {true, false}) {
+                SCOPED_TRACE(std::string(c.what) + ", " + jobs + " jobs" + (force ? ", --force" : ""));
+                for (const char* name : {"in", "out", "links", "outlink"})
+                    std::filesystem::remove_all(folder / name);
+                std::filesystem::create_directories(folder / "in");
+                std::filesystem::create_directories(folder / "out");
+                std::filesystem::create_directories(folder / "links");
+                std::filesystem::copy_file(sample, folder / "in" / "a.dat");
+                mapgen::MapGenOptions options;
+                options.seed = 5;
+                const std::vector<uint8_t> other = mapgen::GenerateMap(options);
+                testing::writeBytes(folder / "out" / "a.dat", other, other.size());
+                testing::writeBytes(folder / "out" / "a.v2", other, other.size());
+                for (const auto& [name, title] : {std::pair{"in/a.cmt", "In"}, std::pair{"out/a.cmt", "Out"}}) {
+                    const mapfile::TitleBuffer buffer = mapfile::makeTitleBuffer(title);
+                    testing::writeBytes(file(name), std::vector<uint8_t>(buffer.begin(), buffer.end()), buffer.size());
+                }
+                if (links) {
+                    std::filesystem::create_symlink(folder / "out" / "a.dat", folder / "links" / "other.dat");
+                    std::filesystem::create_directory_symlink(folder / "out", folder / "outlink");
+                }
+                std::map<std::string, std::vector<uint8_t>> before;
+                for (const std::string& name : inputFiles)
+                    before[name] = bytesOf(file(name));
+
+                std::vector<std::string> inputs;
+                for (const std::string& input : c.inputs)
+                    inputs.push_back(file(input));
+                std::vector<std::string> more{"--seed", "3", "--jobs", jobs};
+                if (force)
+                    more.push_back("--force");
+                EXPECT_EQ(batch("daubster", "out", inputs, more), ExitFailed);
+
+                for (const std::string& name : inputFiles)
+                    EXPECT_TRUE(bytesOf(file(name)) == before[name]) << name << " was written";
+                const std::vector<std::string> lines = linesOf(out.str());
+                ASSERT_EQ(lines.size(), c.inputs.size() + 2) << out.str();
+                EXPECT_NE(lines[c.refused + 1].find("] failed  "), std::string::npos) << lines[c.refused + 1];
+                const std::string says = "run: " + inputs[c.refused] + ": " + (folder / "out" / c.written).string() +
+                                         " is " + (c.title ? "the title file of the input" : "the input") + " of map " +
+                                         std::to_string(c.read) +
+                                         " of the batch; a batch never writes its own inputs\n";
+                EXPECT_NE(err.str().find(says), std::string::npos) << err.str();
+                for (const auto& entry : std::filesystem::directory_iterator(folder / "out"))
+                    EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
+            }
+    }
+}
+
+// More jobs than the system lets start, or than it gives memory for a
+// workspace: the batch runs with the jobs it has (the main thread itself
+// when it has none), and its maps, lines and files are those of one job; a
+// note says how many ran. With no memory even for one workspace it ends
+// cleanly: a message, exit 1, nothing left in the output folder.
+TEST_F(Batch, RunsWithTheJobsTheSystemLetsStart)
+{
+    const std::vector<std::string> inputs = makeInputs(10, 4);
+    const auto outputs = [&] {
+        std::map<std::string, std::vector<uint8_t>> files;
+        for (const auto& entry : std::filesystem::directory_iterator(folder / "out"))
+            files[entry.path().filename().string()] = bytesOf(entry.path());
+        return files;
+    };
+    ASSERT_EQ(batch("morassifier", "out", inputs, {"--seed", "4", "--jobs", "1", "--force"}), ExitFailed);
+    const std::string oneOut = out.str();
+    const std::string oneErr = err.str();
+    const auto oneFiles = outputs();
+    ASSERT_EQ(oneFiles.size(), 18u);
+
+    struct Case {
+        const char* what;
+        int threads;    // threads that start; -1 for all
+        int workspaces; // jobs' workspaces that fail, the first ones asked for
+        size_t ran;     // jobs that ran maps, the main thread counted
+    };
+    const Case cases[] = {
+        {"no thread starts", 0, 0, 1},          {"one thread starts", 1, 0, 1},
+        {"three threads start", 3, 0, 3},       {"every job has no memory", -1, 8, 1},
+        {"some jobs have no memory", -1, 5, 3}, {"every thread starts", -1, 0, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::atomic<int> started{0};
+        std::atomic<int> made{0};
+        const ScopedBatchSystem system({
+            [&](std::function<void()> job) {
+                if (c.threads >= 0 && started >= c.threads)
+                    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+                ++started;
+                return std::thread(std::move(job));
+            },
+            [&] {
+                if (made++ < c.workspaces)
+                    throw std::bad_alloc();
+                return std::make_unique<run::Workspace>();
+            },
+        });
+        std::filesystem::remove_all(folder / "out");
+        EXPECT_EQ(batch("morassifier", "out", inputs, {"--seed", "4", "--jobs", "8"}), ExitFailed);
+        EXPECT_EQ(out.str(), oneOut);
+        const std::string note = c.ran == 8 ? ""
+                                            : "note: 8 jobs were asked for and " + std::to_string(c.ran) +
+                                                  (c.ran == 1 ? " job" : " jobs") + " could start";
+        EXPECT_EQ(err.str().substr(0, oneErr.size()), oneErr);
+        if (note.empty()) {
+            EXPECT_EQ(err.str(), oneErr);
+        } else {
+            EXPECT_EQ(err.str().rfind(note, oneErr.size()), oneErr.size()) << err.str();
+        }
+        EXPECT_TRUE(outputs() == oneFiles) << "the files differ";
+    }
+
+    // Not even the main thread's workspace.
+    const ScopedBatchSystem none({
+        [](std::function<void()>) -> std::thread {
+            throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+        },
+        []() -> std::unique_ptr<run::Workspace> { throw std::bad_alloc(); },
+    });
+    std::filesystem::remove_all(folder / "out");
+    EXPECT_EQ(batch("morassifier", "out", inputs, {"--seed", "4", "--jobs", "8"}), ExitFailed);
+    EXPECT_NE(err.str().find("run: " + inputs[0] + ": there is not enough memory to run a map; the batch stops here"),
+              std::string::npos)
+        << err.str();
+    EXPECT_TRUE(std::filesystem::is_empty(folder / "out"));
+}
+
+// A name with a line break or a terminal's escape in it is written out in
+// the batch's lines, in its failure lines and in a single run's report, so
+// that it neither breaks a line nor commands the terminal; JSON escapes it.
+TEST_F(Batch, NamesWithControlCharactersAreWrittenOut)
+{
+    if (platform::WindowsNames)
+        GTEST_SKIP() << "Windows names hold no control characters";
+    const std::string newline = file("new\nline.dat");
+    const std::string escape = file("esc\033[2J.dat");
+    std::filesystem::copy_file(testing::sampleMap(), newline);
+    testing::writeBytes(escape, {1, 2, 3}, 3);
+    const auto raw = [](const std::string& text) {
+        return std::any_of(text.begin(), text.end(), [](char c) { return c == '\033' || c == '\r'; });
+    };
+
+    EXPECT_EQ(batch("daubster", "out", {newline, escape}, {"--seed", "2"}), ExitFailed);
+    const std::vector<std::string> lines = linesOf(out.str());
+    ASSERT_EQ(lines.size(), 4u) << out.str();
+    EXPECT_NE(lines[1].find("] done    new\\nline.dat  seed "), std::string::npos) << lines[1];
+    EXPECT_NE(lines[2].find("] failed  esc\\x1b[2J.dat  seed "), std::string::npos) << lines[2];
+    EXPECT_EQ(lines[3], "1 done, 1 failed: esc\\x1b[2J.dat");
+    EXPECT_FALSE(raw(out.str())) << out.str();
+    const std::vector<std::string> errors = printedLines(err.str());
+    ASSERT_EQ(errors.size(), 1u) << err.str();
+    EXPECT_TRUE(errors[0].starts_with("run: " + file("esc\\x1b[2J.dat") + ": ")) << errors[0];
+    EXPECT_FALSE(raw(err.str())) << err.str();
+
+    // JSON: one object a line, the names as they are once read.
+    EXPECT_EQ(batch("daubster", "json", {newline, escape}, {"--seed", "2", "--json"}), ExitFailed);
+    const std::vector<std::string> objects = printedLines(out.str());
+    ASSERT_EQ(objects.size(), 2u) << out.str();
+    EXPECT_EQ(nlohmann::json::parse(objects[0]).at("input"), newline);
+    EXPECT_EQ(nlohmann::json::parse(objects[1]).at("input"), escape);
+    EXPECT_FALSE(raw(out.str())) << out.str();
+
+    // One map: its report and its failure.
+    EXPECT_EQ(cli({"run", "daubster", newline, file("out\033.dat"), "--seed", "2"}), ExitDone) << err.str();
+    EXPECT_NE(out.str().find("Daubster: " + file("new\\nline.dat") + " -> " + file("out\\x1b.dat") + "\n"),
+              std::string::npos)
+        << out.str();
+    EXPECT_FALSE(raw(out.str())) << out.str();
+    EXPECT_EQ(cli({"run", "daubster", escape, file("out2.dat"), "--seed", "2"}), ExitFailed);
+    EXPECT_NE(err.str().find("\"" + file("esc\\x1b[2J.dat") + "\""), std::string::npos) << err.str();
+    EXPECT_FALSE(raw(err.str() + out.str())) << err.str();
+}
+
+// Whether two names are one file in the output folder is that folder's
+// own: a FAT stick ignores letter case on Linux too, so "a/Map.dat" and
+// "b/map.dat" write one file there. The tests cannot mount one: the
+// folder's answer is given.
+TEST_F(Batch, LetterCaseIsTheOutputFoldersOwn)
+{
+    const std::string sample = testing::sampleMap();
+    for (const char* name : {"a", "b", "out"})
+        std::filesystem::create_directories(folder / name);
+    std::filesystem::copy_file(sample, folder / "a" / "Map.dat");
+    std::filesystem::copy_file(sample, folder / "b" / "map.dat");
+    const std::filesystem::path outFolder = std::filesystem::canonical(folder / "out");
+    for (const bool ignores : {false, true})
+        for (const std::string jobs : {"1", "8"}) {
+            // Where the folder does ignore case, it cannot be told otherwise.
+            if (!ignores && std::filesystem::exists(folder / "a" / "MAP.DAT"))
+                continue;
+            SCOPED_TRACE(std::string(ignores ? "ignores case" : "heeds case") + ", " + jobs + " jobs");
+            const platform::ScopedCaseAnswer answer([&](const std::filesystem::path& f) -> std::optional<bool> {
+                if (f == outFolder)
+                    return ignores;
+                return std::nullopt;
+            });
+            std::filesystem::remove_all(folder / "out");
+            std::filesystem::create_directories(folder / "out");
+            EXPECT_EQ(batch("daubster", "out", {file("a/Map.dat"), file("b/map.dat")}, {"--seed", "1", "--jobs", jobs}),
+                      ignores ? ExitFailed : ExitDone);
+            const std::vector<std::string> lines = linesOf(out.str());
+            ASSERT_EQ(lines.size(), 4u) << out.str();
+            EXPECT_NE(lines[1].find("] done    Map.dat"), std::string::npos) << lines[1];
+            EXPECT_NE(lines[2].find(ignores ? "] failed  map.dat" : "] done    map.dat"), std::string::npos)
+                << lines[2];
+            if (ignores)
+                EXPECT_NE(err.str().find("run: " + file("b/map.dat") + ": map 1 of the batch has the same name"),
+                          std::string::npos)
+                    << err.str();
+        }
 }
 
 } // namespace
