@@ -508,8 +508,21 @@ ReplacementFile::ReplacementFile(const fs::path& target)
     if (fd < 0)
         throw FileError(causeOf(error));
     keepPermissionsOf(m_destination, fd);
-    m_buffer = std::make_unique<Buffer>(fd);
-    m_stream = std::make_unique<std::ostream>(m_buffer.get());
+    try {
+        m_buffer = std::make_unique<Buffer>(fd);
+        m_stream = std::make_unique<std::ostream>(m_buffer.get());
+    } catch (...) {
+        // No memory left for the buffers: the file goes, as on every path
+        // that does not end in a commit, and leaves the list with it.
+        if (!m_buffer)
+            systemClose(fd);
+        m_buffer.reset();
+        const std::lock_guard guard(list.lock);
+        std::error_code ec;
+        fs::remove(m_temporary, ec);
+        list.remove(m_registration->entry);
+        throw;
+    }
 }
 
 ReplacementFile::~ReplacementFile()

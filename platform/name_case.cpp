@@ -1,8 +1,8 @@
 #include "name_case.h"
 
-#include <random>
 #include <system_error>
 
+#include "files.h"
 #include "paths.h"
 
 #if defined(_WIN32)
@@ -11,9 +11,7 @@
 #endif
 #include <windows.h>
 #else
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 #endif
 
 namespace rutmire::platform {
@@ -90,28 +88,18 @@ std::optional<bool> otherSpellingShows(const fs::path& folder, const fs::path& n
 }
 
 // A file of the probe's own, created exclusively so that no file of anyone
-// else is ever touched, looked up in its other case and removed.
+// else is ever touched, looked up in its other case and removed. It is a
+// temporary file like any other, so a signal meanwhile removes it too.
 std::optional<bool> probeWithFileOfItsOwn(const fs::path& folder)
 {
-    std::random_device device;
-    const fs::path name = "rutmire-case-probe-" + std::to_string(device()) + ".tmp";
-    const fs::path probe = folder / name;
-#if defined(_WIN32)
-    const HANDLE file =
-        CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
+    try {
+        ReplacementFile probe(folder / "rutmire-case-probe");
+        const std::optional<bool> answer = otherSpellingShows(folder, probe.temporaryPath().filename());
+        probe.discard();
+        return answer;
+    } catch (const FileError&) {
         return std::nullopt;
-    CloseHandle(file);
-#else
-    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return std::nullopt;
-    ::close(fd);
-#endif
-    const std::optional<bool> answer = otherSpellingShows(folder, name);
-    std::error_code ec;
-    fs::remove(probe, ec);
-    return answer;
+    }
 }
 
 // The probe, with `known` (an entry of the folder, or empty) tried first.

@@ -765,10 +765,11 @@ TEST_F(Batch, LetterCaseIsTheOutputFoldersOwn)
             EXPECT_NE(lines[1].find("] done    Map.dat"), std::string::npos) << lines[1];
             EXPECT_NE(lines[2].find(ignores ? "] failed  map.dat" : "] done    map.dat"), std::string::npos)
                 << lines[2];
-            if (ignores)
+            if (ignores) {
                 EXPECT_NE(err.str().find("run: " + file("b/map.dat") + ": map 1 of the batch has the same name"),
                           std::string::npos)
                     << err.str();
+            }
         }
 }
 
