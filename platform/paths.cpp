@@ -182,43 +182,68 @@ std::string documentsFolderFromUserDirs(std::string_view userDirs, std::string_v
     return folder;
 }
 
+UserFolderVariables userFolderVariables()
+{
+#if defined(_WIN32)
+    return {environmentVariable(L"APPDATA"), environmentVariable(L"USERPROFILE")};
+#else
+    return {environmentVariable("XDG_CONFIG_HOME"), environmentVariable("HOME")};
+#endif
+}
+
+namespace {
+
+#if !defined(_WIN32)
+// The XDG configuration folder: $XDG_CONFIG_HOME, else ~/.config, absolute
+// names only.
+std::optional<fs::path> configurationHome(const UserFolderVariables& variables)
+{
+    if (const fs::path xdg = pathFromUtf8(variables.configHome); xdg.is_absolute())
+        return xdg;
+    if (const fs::path home = pathFromUtf8(variables.home); home.is_absolute())
+        return home / ".config";
+    return std::nullopt;
+}
+#endif
+
+} // namespace
+
 std::string documentsFolder()
 {
     const std::string home = homeFolder();
 #if !defined(_WIN32)
-    std::string config = environmentVariable("XDG_CONFIG_HOME");
-    if (config.empty())
-        config = home + "/.config";
     // A user's file of a few lines; anything longer is not one.
     constexpr size_t UserDirsLimit = 64 * 1024;
-    try {
-        const FileStart userDirs = readFileStart(pathFromUtf8(config + "/user-dirs.dirs"), UserDirsLimit);
-        const std::string documents = documentsFolderFromUserDirs(userDirs.bytes, home);
-        std::error_code ec;
-        if (userDirs.whole && !documents.empty() && fs::is_directory(pathFromUtf8(documents), ec))
-            return documents;
-    } catch (const FileError&) {
-        // No such file, or not one that can be read: the home folder serves.
+    if (const std::optional<fs::path> config = configurationHome(userFolderVariables())) {
+        try {
+            const FileStart userDirs = readFileStart(*config / "user-dirs.dirs", UserDirsLimit);
+            const std::string documents = documentsFolderFromUserDirs(userDirs.bytes, home);
+            std::error_code ec;
+            if (userDirs.whole && !documents.empty() && fs::is_directory(pathFromUtf8(documents), ec))
+                return documents;
+        } catch (const FileError&) {
+            // No such file, or not one that can be read: the home folder serves.
+        }
     }
 #endif
     return home;
 }
 
-fs::path userConfigFolder()
+std::optional<fs::path> userConfigFolderFrom(const UserFolderVariables& variables)
 {
 #if defined(_WIN32)
-    if (const std::string appData = environmentVariable(L"APPDATA"); !appData.empty())
-        return pathFromUtf8(appData) / "Rutmire";
-    if (const std::string profile = environmentVariable(L"USERPROFILE"); !profile.empty())
-        return pathFromUtf8(profile) / "AppData" / "Roaming" / "Rutmire";
+    if (!variables.configHome.empty())
+        return pathFromUtf8(variables.configHome) / "Rutmire";
+    if (!variables.home.empty())
+        return pathFromUtf8(variables.home) / "AppData" / "Roaming" / "Rutmire";
+    return std::nullopt;
 #else
-    if (const std::string xdg = environmentVariable("XDG_CONFIG_HOME"); !xdg.empty())
-        return fs::path(xdg) / "rutmire";
-    if (const std::string home = environmentVariable("HOME"); !home.empty())
-        return fs::path(home) / ".config" / "rutmire";
+    if (const std::optional<fs::path> config = configurationHome(variables))
+        return *config / "rutmire";
+    return std::nullopt;
 #endif
-    std::error_code ec;
-    return fs::current_path(ec) / ".rutmire";
 }
+
+std::optional<fs::path> userConfigFolder() { return userConfigFolderFrom(userFolderVariables()); }
 
 } // namespace rutmire::platform

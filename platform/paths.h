@@ -7,6 +7,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -75,6 +76,15 @@ bool canWrite(const std::filesystem::path& path);
 // the current folder when neither is set.
 std::string homeFolder();
 
+// The environment variables the user's own folders are found from, as they
+// stand (empty when unset): on Windows %APPDATA% and %USERPROFILE%, elsewhere
+// $XDG_CONFIG_HOME and $HOME.
+struct UserFolderVariables {
+    std::string configHome;
+    std::string home;
+};
+UserFolderVariables userFolderVariables();
+
 // The documents folder an XDG "user-dirs.dirs" file names, in the two forms
 // that file is written in: XDG_DOCUMENTS_DIR="$HOME/yyy", relative to `home`,
 // or XDG_DOCUMENTS_DIR="/yyy", with "\\" escaping the next character. The last
@@ -87,9 +97,22 @@ std::string documentsFolderFromUserDirs(std::string_view userDirs, std::string_v
 // an existing folder, else the home folder. On Windows the home folder.
 std::string documentsFolder();
 
-// The folder for the user's own settings: %APPDATA%\Rutmire on Windows;
-// $XDG_CONFIG_HOME/rutmire, else ~/.config/rutmire elsewhere; ".rutmire" in
-// the current folder when none of these is set.
-std::filesystem::path userConfigFolder();
+// The folder for the user's own settings, from those variables: on Windows
+// %APPDATA%\Rutmire, else %USERPROFILE%\AppData\Roaming\Rutmire; elsewhere
+// $XDG_CONFIG_HOME/rutmire, else ~/.config/rutmire, where only an absolute
+// name counts (a relative $XDG_CONFIG_HOME or $HOME is ignored, as if unset,
+// as the XDG base directory rules say: it would name a different folder from
+// every folder the program is started in). Nullopt when there is none: the
+// user has no home folder to keep settings in.
+std::optional<std::filesystem::path> userConfigFolderFrom(const UserFolderVariables& variables);
+std::optional<std::filesystem::path> userConfigFolder();
+
+// Whether the settings file stands beside the executable wherever that folder
+// can be written, as a Windows program unpacked into a folder of its own
+// keeps them. Elsewhere a program's folder is shared by every user and
+// belongs to whoever installed it (a package, `make install`): the settings
+// stand beside it only in a portable copy, one where a settings file is
+// already there.
+inline constexpr bool SettingsBesideWhereWritable = WindowsNames;
 
 } // namespace rutmire::platform

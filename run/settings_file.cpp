@@ -1,5 +1,6 @@
 #include "settings_file.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <optional>
@@ -108,6 +109,90 @@ std::optional<int> parseInteger(std::string_view text)
     return static_cast<int>(value);
 }
 
+// Trimmed and unquoted, as a value is read from what follows its '='.
+std::string_view valueRead(std::string_view text) { return unquoted(trimmed(text)); }
+
+// What ends a line for some reader of such files: CR and LF each end one on
+// Windows, and a zero byte ends the text there.
+bool breaksLine(std::string_view text) { return text.find_first_of(std::string_view("\r\n\0", 3)) != text.npos; }
+
+// The blanks a reader may trim from either end of a value: ours, and those
+// of Windows' readers (which count Ctrl-Z, the old end-of-file mark, too).
+bool edgeBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\x1A'; }
+
+// The value as its line holds it after the '=': in a pair of quotes when it
+// has blanks at either end or is quoted itself, as the reader removes one
+// pair. Nullopt for a value no line can hold.
+std::optional<std::string> storedValue(std::string_view value)
+{
+    if (breaksLine(value))
+        return std::nullopt;
+    const bool quoted =
+        value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front();
+    const bool blankEnds = !value.empty() && (edgeBlank(value.front()) || edgeBlank(value.back()));
+    std::string stored = quoted || blankEnds ? "\"" + std::string(value) + "\"" : std::string(value);
+    if (valueRead(stored) != value)
+        return std::nullopt;
+    return stored;
+}
+
+// Whether a name can stand in its line and be read back as itself alone.
+// Our names are the program's own, never the user's text; this holds that.
+bool storableName(std::string_view name)
+{
+    if (name.empty() || edgeBlank(name.front()) || edgeBlank(name.back()) || trimmed(name) != name)
+        return false;
+    return std::none_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+}
+
+bool storableSection(std::string_view section) { return storableName(section) && section.find(']') == section.npos; }
+
+bool storableKey(std::string_view key)
+{
+    return storableName(key) && key.find('=') == key.npos && key.front() != ';' && key.front() != '[';
+}
+
+// Puts "key=stored" into the lines: in place of the key's line, keeping the
+// key's spelling; else after the last line of its section that is not blank;
+// else in a new section at the end.
+void place(std::vector<std::string>& lines, std::string_view section, std::string_view key, const std::string& stored)
+{
+    std::optional<size_t> sectionLine;
+    std::optional<size_t> keyAt;
+    size_t lastOfSection = 0;
+    bool inSection = false;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (const auto name = sectionName(lines[i])) {
+            if (inSection)
+                break;
+            inSection = sameName(*name, section);
+            if (inSection) {
+                sectionLine = i;
+                lastOfSection = i;
+            }
+            continue;
+        }
+        if (!inSection)
+            continue;
+        if (!trimmed(lines[i]).empty())
+            lastOfSection = i;
+        if (const auto entry = keyLine(lines[i]); entry && sameName(entry->key, key) && !keyAt)
+            keyAt = i;
+    }
+
+    if (keyAt) {
+        const std::string spelled(keyLine(lines[*keyAt])->key);
+        lines[*keyAt] = spelled + "=" + stored;
+    } else if (sectionLine) {
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(lastOfSection + 1), std::string(key) + "=" + stored);
+    } else {
+        if (!lines.empty() && !trimmed(lines.back()).empty())
+            lines.emplace_back();
+        lines.push_back("[" + std::string(section) + "]");
+        lines.push_back(std::string(key) + "=" + stored);
+    }
+}
+
 } // namespace
 
 struct SettingsFile::Contents {
@@ -133,7 +218,7 @@ fs::path SettingsFile::source() const
 {
     // Once the file written exists (written by us or by another copy of the
     // program), it holds the newer values.
-    if (m_readFrom == m_path || !nothingAt(m_path))
+    if (m_readFrom == m_path || (!m_path.empty() && !nothingAt(m_path)))
         return m_path;
     return m_readFrom;
 }
@@ -147,6 +232,8 @@ void SettingsFile::note(const std::string& text) const
 SettingsFile::Contents SettingsFile::load(const fs::path& from) const
 {
     Contents contents;
+    if (from.empty())
+        return contents;
     platform::FileStart start;
     try {
         start = platform::readFileStart(from, SettingsFileLimit);
@@ -191,7 +278,7 @@ std::string SettingsFile::readString(std::string_view section, std::string_view 
         if (!inSection)
             continue;
         if (const auto entry = keyLine(line); entry && sameName(entry->key, key))
-            return std::string(unquoted(entry->value));
+            return std::string(valueRead(entry->value));
     }
     return std::string(fallback);
 }
@@ -207,8 +294,28 @@ bool SettingsFile::readBool(std::string_view section, std::string_view key, bool
     return readInteger(section, key, fallback ? 1 : 0) != 0;
 }
 
-void SettingsFile::writeString(std::string_view section, std::string_view key, std::string_view value)
+SettingsSave SettingsFile::write(std::span<const SettingsValue> values)
 {
+    SettingsSave save;
+    struct Line {
+        const SettingsValue* value;
+        std::string stored;
+    };
+    std::vector<Line> stored;
+    for (const SettingsValue& value : values) {
+        std::optional<std::string> text = storedValue(value.value);
+        if (text && storableSection(value.section) && storableKey(value.key))
+            stored.push_back({&value, std::move(*text)});
+        else
+            save.notStored.push_back({value.section, value.key});
+    }
+    if (m_path.empty()) {
+        save.outcome = SettingsSave::Outcome::NoPlace;
+        return save;
+    }
+    if (stored.empty())
+        return save;
+
     const fs::path from = source();
     Contents base = load(from);
     const std::string failure = "Unable to write to " + platform::utf8FromPath(m_path);
@@ -223,67 +330,43 @@ void SettingsFile::writeString(std::string_view section, std::string_view key, s
         base = Contents{};
     }
     std::vector<std::string>& lines = base.lines;
+    for (const Line& line : stored)
+        place(lines, line.value->section, line.value->key, line.stored);
 
-    // Find the section, the key within it, and the last line of the section
-    // that is not blank (a new key goes after it).
-    std::optional<size_t> sectionLine;
-    std::optional<size_t> keyAt;
-    size_t lastOfSection = 0;
-    bool inSection = false;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (const auto name = sectionName(lines[i])) {
-            if (inSection)
-                break;
-            inSection = sameName(*name, section);
-            if (inSection) {
-                sectionLine = i;
-                lastOfSection = i;
-            }
-            continue;
-        }
-        if (!inSection)
-            continue;
-        if (!trimmed(lines[i]).empty())
-            lastOfSection = i;
-        if (const auto entry = keyLine(lines[i]); entry && sameName(entry->key, key) && !keyAt)
-            keyAt = i;
-    }
-
-    if (keyAt) {
-        const std::string spelled(keyLine(lines[*keyAt])->key);
-        lines[*keyAt] = spelled + "=" + std::string(value);
-    } else if (sectionLine) {
-        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(lastOfSection + 1),
-                     std::string(key) + "=" + std::string(value));
-    } else {
-        if (!lines.empty() && !trimmed(lines.back()).empty())
-            lines.emplace_back();
-        lines.push_back("[" + std::string(section) + "]");
-        lines.push_back(std::string(key) + "=" + std::string(value));
+    std::string text = base.byteOrderMark ? std::string(ByteOrderMark) : std::string();
+    for (const std::string& line : lines)
+        text += line + "\r\n";
+    if (text.size() > SettingsFileLimit) {
+        note(platform::utf8FromPath(m_path) + ": not written, since it would grow larger than 1 MiB");
+        save.outcome = SettingsSave::Outcome::TooLarge;
+        return save;
     }
 
     try {
         platform::ReplacementFile file(m_path);
-        std::ostream& out = file.stream();
-        if (base.byteOrderMark)
-            out << ByteOrderMark;
-        for (const std::string& line : lines)
-            out << line << "\r\n";
+        file.stream() << text;
         file.commit();
     } catch (const platform::FileError& e) {
         note(platform::utf8FromPath(m_path) + ": " + e.what());
         throw SettingsWriteError(failure);
     }
+    return save;
 }
 
-void SettingsFile::writeInteger(std::string_view section, std::string_view key, int value)
+SettingsSave SettingsFile::writeString(std::string_view section, std::string_view key, std::string_view value)
 {
-    writeString(section, key, std::to_string(value));
+    const SettingsValue one{std::string(section), std::string(key), std::string(value)};
+    return write(std::span(&one, 1));
 }
 
-void SettingsFile::writeBool(std::string_view section, std::string_view key, bool value)
+SettingsSave SettingsFile::writeInteger(std::string_view section, std::string_view key, int value)
 {
-    writeString(section, key, value ? "1" : "0");
+    return writeString(section, key, std::to_string(value));
+}
+
+SettingsSave SettingsFile::writeBool(std::string_view section, std::string_view key, bool value)
+{
+    return writeString(section, key, value ? "1" : "0");
 }
 
 } // namespace rutmire::run

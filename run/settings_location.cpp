@@ -14,23 +14,41 @@ fs::path settingsFileBeside(const fs::path& executable)
     return path;
 }
 
-SettingsPlace chooseSettingsFile(const fs::path& executable, const fs::path& configFolder)
+SettingsPlace settingsPlaceFor(const fs::path& executable, const std::optional<fs::path>& configFolder,
+                               const SettingsPlaceFacts& facts, BesideRule rule)
 {
     const fs::path beside = settingsFileBeside(executable);
-    std::error_code ec;
-    const fs::path folder = beside.has_parent_path() ? beside.parent_path() : fs::path(".");
-    const bool writable = fs::exists(beside, ec) ? platform::canWrite(beside) && platform::canWrite(folder)
-                                                  : platform::canWrite(folder);
-    if (writable)
+    const bool besideAllowed = rule == BesideRule::WhereWritable || facts.besidePresent;
+    if (besideAllowed && facts.besideWritable)
         return {beside, beside};
-    fs::create_directories(configFolder, ec);
-    const fs::path own = configFolder / beside.filename();
-    if (!platform::nameKind(own) && platform::nameKind(beside))
+    const fs::path readBeside = facts.besidePresent ? beside : fs::path();
+    if (!configFolder)
+        return {fs::path(), readBeside};
+    const fs::path own = *configFolder / beside.filename();
+    if (!facts.ownPresent && facts.besidePresent)
         return {own, beside};
     return {own, own};
 }
 
-fs::path userConfigFolder() { return platform::userConfigFolder(); }
+SettingsPlace chooseSettingsFile(const fs::path& executable, const std::optional<fs::path>& configFolder,
+                                 BesideRule rule)
+{
+    const fs::path beside = settingsFileBeside(executable);
+    const fs::path folder = beside.has_parent_path() ? beside.parent_path() : fs::path(".");
+    SettingsPlaceFacts facts;
+    facts.besidePresent = platform::nameKind(beside).has_value();
+    facts.besideWritable =
+        facts.besidePresent ? platform::canWrite(beside) && platform::canWrite(folder) : platform::canWrite(folder);
+    facts.ownPresent = configFolder && platform::nameKind(*configFolder / beside.filename()).has_value();
+    const SettingsPlace place = settingsPlaceFor(executable, configFolder, facts, rule);
+    if (configFolder && place.file.parent_path() == *configFolder) {
+        std::error_code ec;
+        fs::create_directories(*configFolder, ec);
+    }
+    return place;
+}
+
+std::optional<fs::path> userConfigFolder() { return platform::userConfigFolder(); }
 
 fs::path runningExecutable(const char* argv0) { return platform::executablePath(argv0); }
 

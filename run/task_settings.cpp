@@ -1,5 +1,7 @@
 #include "task_settings.h"
 
+#include <vector>
+
 namespace rutmire::run {
 
 using tasks::TaskKind;
@@ -18,19 +20,22 @@ tasks::TaskOptions LoadTaskOptions(const SettingsFile& settings, TaskKind kind, 
     return base;
 }
 
-void SaveRunSettings(SettingsFile& settings, int lastTaskPosition, const std::string& inputName,
-                     const std::string& outputName, TaskKind kind, const tasks::TaskOptions& options)
+SettingsSave SaveRunSettings(SettingsFile& settings, int lastTaskPosition, const std::string& inputName,
+                             const std::string& outputName, TaskKind kind, const tasks::TaskOptions& options)
 {
-    settings.writeInteger(GeneralSection, LastTaskKey, lastTaskPosition);
-    settings.writeString(GeneralSection, InputFilenameKey, inputName);
-    settings.writeString(GeneralSection, OutputFilenameWriteKey, outputName);
-    const std::string_view section = tasks::taskName(kind);
+    const std::string general(GeneralSection);
+    std::vector<SettingsValue> values{
+        {general, std::string(LastTaskKey), std::to_string(lastTaskPosition)},
+        {general, std::string(InputFilenameKey), inputName},
+        {general, std::string(OutputFilenameWriteKey), outputName},
+    };
+    const std::string section(tasks::taskName(kind));
     for (const OptionSetting& s : taskOptionSettings(kind)) {
-        if (optionKind(s.option) == OptionKind::Check)
-            settings.writeBool(section, s.key, optionValue(options, s.option) != 0);
-        else
-            settings.writeInteger(section, s.key, optionValue(options, s.option));
+        const int value = optionValue(options, s.option);
+        const bool check = optionKind(s.option) == OptionKind::Check;
+        values.push_back({section, std::string(s.key), std::to_string(check ? (value != 0 ? 1 : 0) : value)});
     }
+    return settings.write(values);
 }
 
 } // namespace rutmire::run

@@ -19,10 +19,10 @@ tasks::TaskOptions LoadTaskOptions(const SettingsFile& settings, tasks::TaskKind
 
 // After every run that got past the name check and the replace prompt:
 // "General" ("Last Task", "Input filename", "output filename"), then the
-// task's own section in its order. Throws SettingsWriteError; the keys after
-// the failed one are not written.
-void SaveRunSettings(SettingsFile& settings, int lastTaskPosition, const std::string& inputName,
-                     const std::string& outputName, tasks::TaskKind kind, const tasks::TaskOptions& options);
+// task's own section in its order, all in one write. Says what was not
+// stored; throws SettingsWriteError, and nothing is written then.
+SettingsSave SaveRunSettings(SettingsFile& settings, int lastTaskPosition, const std::string& inputName,
+                             const std::string& outputName, tasks::TaskKind kind, const tasks::TaskOptions& options);
 
 inline constexpr std::string_view GeneralSection = "General";
 inline constexpr std::string_view InputFilenameKey = "Input filename";

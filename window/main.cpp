@@ -1,5 +1,6 @@
 // The window program: the application titled "Rutmire", its main window with
-// the settings file beside the executable, and the message loop.
+// the settings file in the user's configuration folder (beside the executable
+// in a portable copy, such as the build folder), and the message loop.
 #include <iostream>
 #include <string>
 #include <vector>

@@ -157,6 +157,22 @@ std::string doneText(const RunRequest& request, const RunResult& result)
     return text;
 }
 
+// What a save of the settings left out, one note each.
+std::vector<std::string> unsavedSettings(const SettingsSave& save, const SettingsFile& settings)
+{
+    switch (save.outcome) {
+    case SettingsSave::Outcome::NoPlace: return {std::string(SettingsNoHomeNote)};
+    case SettingsSave::Outcome::TooLarge:
+        return {std::string(SettingsTooLargePrefix) + platform::utf8FromPath(settings.path()) +
+                std::string(SettingsTooLargeSuffix)};
+    case SettingsSave::Outcome::Saved: break;
+    }
+    std::vector<std::string> notes;
+    for (const SettingsKey& key : save.notStored)
+        notes.push_back(std::string(SettingNotSavedPrefix) + key.key + std::string(SettingNotSavedSuffix));
+    return notes;
+}
+
 } // namespace
 
 MainPresenter::MainPresenter(WindowStart start, Dialogs& dialogs, PresenterHooks hooks)
@@ -490,21 +506,30 @@ void MainPresenter::btnProcessClick()
     case RunStatus::Done:
     case RunStatus::Failed: {
         std::optional<std::string> settingsError;
+        std::vector<std::string> settingsNotes;
         if (m_settings) {
             try {
-                SaveRunSettings(*m_settings, taskPosition, request.inputName.text(), request.outputName.text(), request.task,
-                                request.options);
+                settingsNotes =
+                    unsavedSettings(SaveRunSettings(*m_settings, taskPosition, request.inputName.text(),
+                                                    request.outputName.text(), request.task, request.options),
+                                    *m_settings);
             } catch (const SettingsWriteError& e) {
                 settingsError = e.what();
             }
         }
         setBusy(false);
-        if (result.status == RunStatus::Failed)
-            m_dialogs.showWarning(result.message);
+        if (result.status == RunStatus::Failed) {
+            std::string text = result.message;
+            for (size_t i = 0; i < settingsNotes.size(); ++i)
+                text += (i == 0 ? "\r\r" : "\r") + settingsNotes[i];
+            m_dialogs.showWarning(text);
+        }
         if (settingsError)
             m_dialogs.showWarning(*settingsError);
-        if (result.status == RunStatus::Done && !settingsError)
+        if (result.status == RunStatus::Done && !settingsError) {
+            result.notes.insert(result.notes.end(), settingsNotes.begin(), settingsNotes.end());
             m_dialogs.showInformation(doneText(request, result));
+        }
         break;
     }
     }
@@ -563,7 +588,11 @@ void MainPresenter::chkPreviewClick(bool shown)
     m_previewShown = shown;
     if (m_settings) {
         try {
-            m_settings->writeBool(GeneralSection, ShowPreviewKey, shown);
+            // With no home folder the panel is not remembered; Process says
+            // why the settings are not saved.
+            const SettingsSave save = m_settings->writeBool(GeneralSection, ShowPreviewKey, shown);
+            if (save.outcome == SettingsSave::Outcome::TooLarge)
+                m_dialogs.showWarning(unsavedSettings(save, *m_settings).front());
         } catch (const SettingsWriteError& e) {
             m_dialogs.showWarning(e.what());
         }

@@ -35,6 +35,16 @@ inline constexpr std::string_view NotComparedPrefix = "The maps were not compare
 inline constexpr std::string_view ReplacedFilesHeading = "\r\rThese files will be replaced:";
 // Put before the reason of a run that ended in an exception.
 inline constexpr std::string_view RunFailedPrefix = "The run failed: ";
+// What a save of the settings left out, said in the Done box (or below a
+// failed run's message): a setting whose value cannot be kept ("The setting
+// "Input filename" was not saved: ..."), and a save not made at all.
+inline constexpr std::string_view SettingNotSavedPrefix = "The setting \"";
+inline constexpr std::string_view SettingNotSavedSuffix =
+    "\" was not saved: its value holds a line break or a zero byte, which the settings file cannot keep.";
+inline constexpr std::string_view SettingsNoHomeNote =
+    "The settings were not saved: there is no home folder to keep them in.";
+inline constexpr std::string_view SettingsTooLargePrefix = "The settings were not saved: ";
+inline constexpr std::string_view SettingsTooLargeSuffix = " would grow larger than 1 MiB.";
 
 inline constexpr std::string_view AboutText = "Rutmire " RUTMIRE_VERSION
                                               "\r\rThis program may be freely distributed.\r\r"

@@ -106,6 +106,42 @@ TEST(PlatformPaths, HomeAndSettingsFolderFromTheEnvironment)
     }
 }
 
+// Only absolute names count, as the XDG base directory rules say: a relative
+// one would name another folder from every folder the program starts in.
+// With no home at all there is no settings folder, rather than one in
+// whatever folder the program started in.
+TEST(PlatformPaths, TheSettingsFolderIsOnlyWhereAnAbsoluteNamePutsIt)
+{
+    if constexpr (WindowsNames)
+        GTEST_SKIP() << "%APPDATA% and %USERPROFILE% name the folder there";
+    ScratchFolder folder;
+    const std::string home = utf8FromPath(folder.path() / "home");
+    const std::string config = utf8FromPath(folder.path() / "config");
+    struct Case {
+        const char* what;
+        std::optional<std::string> xdg;
+        std::optional<std::string> home;
+        std::optional<fs::path> expected;
+    };
+    const Case cases[] = {
+        {"both absolute", config, home, folder.path() / "config" / "rutmire"},
+        {"XDG_CONFIG_HOME relative", "../../../elsewhere", home, folder.path() / "home" / ".config" / "rutmire"},
+        {"XDG_CONFIG_HOME empty", "", home, folder.path() / "home" / ".config" / "rutmire"},
+        {"HOME unset", std::nullopt, std::nullopt, std::nullopt},
+        {"HOME empty", std::nullopt, "", std::nullopt},
+        {"HOME relative", std::nullopt, "home", std::nullopt},
+        {"both relative", "config", "home", std::nullopt},
+        {"HOME unset, XDG_CONFIG_HOME absolute", config, std::nullopt, folder.path() / "config" / "rutmire"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScopedVariable xdg("XDG_CONFIG_HOME", c.xdg);
+        ScopedVariable homeVariable("HOME", c.home);
+        const std::optional<fs::path> found = userConfigFolder();
+        EXPECT_EQ(found, c.expected);
+    }
+}
+
 // The documents folder as the user's "user-dirs.dirs" names it: the two
 // forms that file is written in, and what is not one of them.
 TEST(PlatformPaths, DocumentsFolderFromUserDirs)

@@ -1,8 +1,10 @@
-// The settings file stands beside the executable, named after it: on Windows
-// "rutmire.exe" keeps "rutmire.cfg" in its folder; elsewhere "rutmire" keeps
-// "rutmire.cfg". Where that folder cannot be written it moves to the user's
-// settings folder; a file there that can be read but not written is read
-// until the first write puts its lines into the user's own file.
+// Where the settings file stands. On Windows beside the executable, named
+// after it ("rutmire.exe" keeps "rutmire.cfg" in its folder), wherever that
+// folder can be written; elsewhere ("rutmire" keeps "rutmire.cfg") beside it
+// only where one is there already, a portable copy. Otherwise it is in the
+// user's settings folder, and with no such folder nowhere; a file beside the
+// executable that can be read but not written is read until the first write
+// puts its lines into the user's own file.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -50,15 +52,21 @@ private:
 TEST(SettingsPlace, BesideTheRunningExecutable)
 {
     const fs::path self = runningExecutable(nullptr);
+    const fs::path beside = self.parent_path() / "rutmire_platform_tests.cfg";
+    fs::remove(beside);
     ScratchFolder config;
+    if constexpr (!WindowsNames) {
+        // The build folder is no portable copy until a settings file is there.
+        const SettingsPlace own = chooseSettingsFile(self, config.path());
+        EXPECT_EQ(own.file, config.path() / "rutmire_platform_tests.cfg");
+        writeFile(beside, "");
+    }
     const SettingsPlace settings = chooseSettingsFile(self, config.path());
     EXPECT_EQ(settings.file.parent_path(), self.parent_path()) << "the build folder can be written";
     EXPECT_EQ(settings.file.filename(), "rutmire_platform_tests.cfg");
     EXPECT_EQ(settings.readFrom, settings.file);
 
     // The settings file is written there, with Windows line ends everywhere.
-    const fs::path beside = self.parent_path() / "rutmire_platform_tests.cfg";
-    fs::remove(beside);
     {
         SettingsFile file(settings);
         file.writeString("General", "Input filename", "C:\\maps\\pzmap001.dat");
@@ -87,6 +95,99 @@ TEST(SettingsPlace, UnwritableFolderMovesItToTheUsersSettingsFolder)
     EXPECT_EQ(settings.file, config / "rutmire.cfg");
     EXPECT_EQ(settings.readFrom, settings.file);
     EXPECT_TRUE(fs::is_directory(config));
+}
+
+// The choice alone, from the executable's path, what the environment names
+// and what is there; nothing is looked at, so every case can be had here.
+TEST(SettingsPlace, TheChoiceFromTheExecutableTheEnvironmentAndWhatIsThere)
+{
+    if constexpr (WindowsNames)
+        GTEST_SKIP() << "$XDG_CONFIG_HOME and $HOME name the folders elsewhere";
+    const fs::path executable = "/opt/rutmire/bin/rutmire";
+    const fs::path beside = "/opt/rutmire/bin/rutmire.cfg";
+    // Where the file is written and read from: beside the executable, in
+    // $XDG_CONFIG_HOME/rutmire, in ~/.config/rutmire, or nowhere.
+    enum class At { Beside, Xdg, Home, Nowhere };
+    struct Case {
+        const char* what;
+        std::string xdg;
+        std::string home;
+        SettingsPlaceFacts facts;
+        At file;
+        At readFrom;
+    };
+    // besidePresent, besideWritable, ownPresent
+    const SettingsPlaceFacts none{false, false, false};
+    const SettingsPlaceFacts writableFolder{false, true, false};
+    const SettingsPlaceFacts portable{true, true, false};
+    const SettingsPlaceFacts portableAndOwn{true, true, true};
+    const SettingsPlaceFacts readOnlyBeside{true, false, false};
+    const SettingsPlaceFacts readOnlyBesideAndOwn{true, false, true};
+    const Case cases[] = {
+        {"installed", "/x/config", "/x/home", none, At::Xdg, At::Xdg},
+        {"installed where the user may write (root, a user's prefix)", "/x/config", "/x/home", writableFolder, At::Xdg,
+         At::Xdg},
+        {"a portable copy", "/x/config", "/x/home", portable, At::Beside, At::Beside},
+        {"a portable copy, the user's own file there too", "/x/config", "/x/home", portableAndOwn, At::Beside,
+         At::Beside},
+        {"a portable copy without a home", "", "", portable, At::Beside, At::Beside},
+        {"a file beside that cannot be written", "/x/config", "/x/home", readOnlyBeside, At::Xdg, At::Beside},
+        {"the same once the user's own exists", "/x/config", "/x/home", readOnlyBesideAndOwn, At::Xdg, At::Xdg},
+        {"XDG_CONFIG_HOME unset", "", "/x/home", writableFolder, At::Home, At::Home},
+        {"XDG_CONFIG_HOME relative", "../../../elsewhere", "/x/home", writableFolder, At::Home, At::Home},
+        {"XDG_CONFIG_HOME relative, no dots", "config", "/x/home", none, At::Home, At::Home},
+        {"HOME unset", "", "", writableFolder, At::Nowhere, At::Nowhere},
+        {"HOME relative", "", "home", writableFolder, At::Nowhere, At::Nowhere},
+        {"HOME relative, XDG_CONFIG_HOME relative", "config", "home", none, At::Nowhere, At::Nowhere},
+        {"HOME unset, XDG_CONFIG_HOME absolute", "/x/config", "", none, At::Xdg, At::Xdg},
+        {"no home, a file beside that cannot be written", "", "", readOnlyBeside, At::Nowhere, At::Beside},
+    };
+    const auto path = [&](At at) {
+        switch (at) {
+        case At::Beside: return beside;
+        case At::Xdg: return fs::path("/x/config/rutmire/rutmire.cfg");
+        case At::Home: return fs::path("/x/home/.config/rutmire/rutmire.cfg");
+        case At::Nowhere: break;
+        }
+        return fs::path();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::optional<fs::path> folder = platform::userConfigFolderFrom({c.xdg, c.home});
+        const SettingsPlace place = settingsPlaceFor(executable, folder, c.facts, BesideRule::WhenPresent);
+        EXPECT_EQ(place.file, path(c.file));
+        EXPECT_EQ(place.readFrom, path(c.readFrom));
+        EXPECT_EQ(settingsPlaceFor(executable, folder, c.facts), place) << "the rule of this system";
+    }
+}
+
+// Windows' rule: beside the executable wherever it can be written there.
+TEST(SettingsPlace, WindowsChoosesBesideWhereverItCanWrite)
+{
+    const fs::path executable = fs::path("install") / "rutmire.exe";
+    const fs::path beside = fs::path("install") / "rutmire.cfg";
+    const fs::path own = fs::path("appdata") / "Rutmire" / "rutmire.cfg";
+    struct Case {
+        const char* what;
+        bool userFolder;
+        SettingsPlaceFacts facts;
+        SettingsPlace place;
+    };
+    const Case cases[] = {
+        {"a folder of one's own", true, {false, true, false}, {beside, beside}},
+        {"the file there", true, {true, true, true}, {beside, beside}},
+        {"Program Files", true, {false, false, false}, {own, own}},
+        {"a file there that cannot be written", true, {true, false, false}, {own, beside}},
+        {"the same once the user's own exists", true, {true, false, true}, {own, own}},
+        {"no profile folder", false, {false, false, false}, {fs::path(), fs::path()}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::optional<fs::path> folder = c.userFolder ? std::optional<fs::path>(own.parent_path()) : std::nullopt;
+        const SettingsPlace place = settingsPlaceFor(executable, folder, c.facts, BesideRule::WhereWritable);
+        EXPECT_EQ(place.file, c.place.file);
+        EXPECT_EQ(place.readFrom, c.place.readFrom);
+    }
 }
 
 TEST(SettingsPlace, AReadOnlyFileBesideIsReadAndTheFirstWriteGoesToTheUsersFolder)

@@ -717,6 +717,131 @@ TEST_F(PresenterTest, SettingsWriteFailureShowsItsMessageAndNoDone)
     EXPECT_TRUE(fs::exists(m_root / "out.dat"));
 }
 
+// A value the settings file cannot keep (a map named with line breaks, which
+// would read back as other keys) is not saved, and the box after the run
+// names it: the Done box, or the warning of a failed run. The rest is saved.
+TEST_F(PresenterTest, ASettingNotSavedIsNamedInTheBoxAfterTheRun)
+{
+    const std::string note = std::string(SettingNotSavedPrefix) + "Input filename" + std::string(SettingNotSavedSuffix);
+    struct Case {
+        const char* what;
+        std::string inputName;
+        bool exists;
+        BoxKind box;
+    };
+    const Case cases[] = {
+#ifndef _WIN32
+        {"a map named with line breaks", "map\n[Other]\nChance=100\n.dat", true, BoxKind::Information},
+#endif
+        {"a missing map named with a line break", "gone\n.dat", false, BoxKind::Warning},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeSettings("[General]\r\nInput filename=old.dat\r\n");
+        const fs::path input = m_root / c.inputName;
+        const fs::path output = m_root / "out.dat";
+        if (c.exists)
+            writeSmallMap(input);
+        MainPresenter& presenter = open();
+        EXPECT_EQ(presenter.inputName(), "old.dat");
+        m_dialogs.shown.clear();
+        setNames(input, output);
+        presenter.btnProcessClick();
+
+        ASSERT_EQ(m_dialogs.shown.size(), 1u);
+        const ShownBox& box = m_dialogs.shown[0];
+        EXPECT_EQ(box.kind, c.box);
+        EXPECT_TRUE(box.text.ends_with("\r" + note)) << box.text;
+        if (c.box == BoxKind::Information)
+            EXPECT_TRUE(box.text.starts_with("Done!\r\r")) << box.text;
+        else
+            EXPECT_TRUE(box.text.ends_with("\r\r" + note)) << "below the run's message: " << box.text;
+        EXPECT_EQ(fs::exists(output), c.exists);
+
+        const SettingsFile settings(m_settingsPath);
+        EXPECT_EQ(settings.readString("General", "Input filename", ""), "old.dat");
+        EXPECT_EQ(settings.readString("General", "Output filename", ""), output.string());
+        EXPECT_EQ(settings.readInteger("General", "Last Task", -1), 0);
+        EXPECT_EQ(settings.readInteger("Axlebreaker", "Chance", -1), 50);
+        EXPECT_EQ(settings.readInteger("Other", "Chance", -1), -1);
+        EXPECT_EQ(readBytes(m_settingsPath).find("map"), std::string::npos);
+        m_presenter.reset();
+        fs::remove(output);
+        fs::remove(m_root / "out.cmt");
+    }
+}
+
+// With no home folder there is nowhere to keep the settings: the window
+// works on the defaults, writes no settings file anywhere, and the Done box
+// says that the settings were not saved.
+TEST_F(PresenterTest, WithNoHomeFolderTheWindowWorksAndTheDoneBoxSaysTheSettingsWereNotSaved)
+{
+    m_settingsPath = fs::path();
+    const fs::path input = m_root / "in.dat";
+    const fs::path output = m_root / "out.dat";
+    writeSmallMap(input);
+    std::error_code ec;
+    const fs::path current = fs::current_path(ec);
+    const bool hadFolder = fs::exists(current / ".rutmire");
+
+    MainPresenter& presenter = open();
+    ASSERT_NE(presenter.settings(), nullptr);
+    EXPECT_EQ(presenter.taskPosition(), 0);
+    EXPECT_EQ(presenter.inputName(), (m_root / "home/pzmap001.dat").string());
+    presenter.chkPreviewClick(false);
+    presenter.chkPreviewClick(true);
+    EXPECT_TRUE(m_dialogs.shown.empty()) << m_dialogs.shown.front();
+
+    setNames(input, output);
+    presenter.btnProcessClick();
+    ASSERT_EQ(m_dialogs.shown.size(), 1u);
+    const ShownBox& box = m_dialogs.shown[0];
+    EXPECT_EQ(box.kind, BoxKind::Information);
+    EXPECT_TRUE(box.text.starts_with("Done!\r\r")) << box.text;
+    EXPECT_TRUE(box.text.ends_with("\r" + std::string(SettingsNoHomeNote))) << box.text;
+    EXPECT_TRUE(fs::exists(output));
+    EXPECT_TRUE(m_settingsNotes.empty());
+    for (const auto& entry : fs::recursive_directory_iterator(m_root))
+        EXPECT_NE(entry.path().extension(), ".cfg") << entry.path();
+    EXPECT_EQ(fs::exists(current / ".rutmire"), hadFolder);
+}
+
+// A save that would take the settings file past the size it is read up to
+// is not made: the file stays as it was, readable, and the Done box says the
+// settings were not saved.
+TEST_F(PresenterTest, ASaveThatWouldGrowTheSettingsFilePastTheLimitIsNotMade)
+{
+    const std::string start = "[General]\r\nInput filename=kept.dat\r\n;";
+    const std::string before = start + std::string(SettingsFileLimit - start.size() - 2 - 10, 'x') + "\r\n";
+    writeSettings(before);
+    const fs::path input = m_root / "in.dat";
+    writeSmallMap(input);
+    const std::string note =
+        std::string(SettingsTooLargePrefix) + m_settingsPath.string() + std::string(SettingsTooLargeSuffix);
+
+    MainPresenter& presenter = open();
+    EXPECT_EQ(presenter.inputName(), "kept.dat");
+    setNames(input, m_root / "out.dat");
+    presenter.btnProcessClick();
+    ASSERT_EQ(m_dialogs.shown.size(), 1u);
+    const ShownBox& box = m_dialogs.shown[0];
+    EXPECT_EQ(box.kind, BoxKind::Information);
+    EXPECT_TRUE(box.text.starts_with("Done!\r\r")) << box.text;
+    EXPECT_TRUE(box.text.ends_with("\r" + note)) << box.text;
+    EXPECT_TRUE(readBytes(m_settingsPath) == before) << "the settings file was written";
+
+    m_dialogs.shown.clear();
+    presenter.chkPreviewClick(false);
+    EXPECT_EQ(m_dialogs.shown, (std::vector<ShownBox>{{BoxKind::Warning, note}}));
+    EXPECT_TRUE(readBytes(m_settingsPath) == before) << "the settings file was written";
+
+    // The next start still reads it.
+    m_presenter.reset();
+    m_settingsNotes.clear();
+    EXPECT_EQ(open().inputName(), "kept.dat");
+    EXPECT_TRUE(m_settingsNotes.empty());
+}
+
 TEST_F(PresenterTest, ASettingsFileThatCannotBeReadStartsOnTheDefaultsAndIsNotWrittenOver)
 {
     struct Case {

@@ -193,21 +193,37 @@ TEST_F(SettingsFixture, AWriteThatFailsSaysWhereAndWritesNoMore)
 
 }
 
-TEST_F(SettingsFixture, TheFileStandsBesideTheExecutableUnlessItsFolderCannotBeWritten)
+TEST_F(SettingsFixture, TheFileStandsBesideTheExecutableByTheSystemsRule)
 {
     const std::filesystem::path executable = folder.path() / "bin" / "rutmire";
     std::filesystem::create_directories(executable.parent_path());
     EXPECT_EQ(settingsFileBeside(executable), folder.path() / "bin" / "rutmire.cfg");
     EXPECT_EQ(settingsFileBeside(folder.path() / "Rutmire.exe"), folder.path() / "Rutmire.cfg");
-    const SettingsPlace beside = chooseSettingsFile(executable, folder.path() / "config");
+    const fs::path config = folder.path() / "config";
+
+    // Windows' rule: beside it wherever its folder can be written.
+    const SettingsPlace beside = chooseSettingsFile(executable, config, BesideRule::WhereWritable);
     EXPECT_EQ(beside.file, folder.path() / "bin" / "rutmire.cfg");
     EXPECT_EQ(beside.readFrom, beside.file);
+    EXPECT_FALSE(fs::exists(config));
 
     const std::filesystem::path missingFolder = folder.path() / "gone" / "rutmire";
-    const SettingsPlace own = chooseSettingsFile(missingFolder, folder.path() / "config");
-    EXPECT_EQ(own.file, folder.path() / "config" / "rutmire.cfg");
-    EXPECT_EQ(own.readFrom, own.file);
-    EXPECT_TRUE(std::filesystem::is_directory(folder.path() / "config"));
+    for (const BesideRule rule : {BesideRule::WhereWritable, BesideRule::WhenPresent}) {
+        const SettingsPlace own = chooseSettingsFile(missingFolder, config, rule);
+        EXPECT_EQ(own.file, config / "rutmire.cfg");
+        EXPECT_EQ(own.readFrom, own.file);
+        EXPECT_TRUE(std::filesystem::is_directory(config));
+        fs::remove(config);
+    }
+
+    // Elsewhere only where a settings file is there already.
+    const SettingsPlace installed = chooseSettingsFile(executable, config, BesideRule::WhenPresent);
+    EXPECT_EQ(installed.file, config / "rutmire.cfg") << "a folder that can be written is no portable copy";
+    EXPECT_EQ(installed.readFrom, installed.file);
+    writeText(beside.file, "");
+    const SettingsPlace portable = chooseSettingsFile(executable, config, BesideRule::WhenPresent);
+    EXPECT_EQ(portable.file, beside.file);
+    EXPECT_EQ(portable.readFrom, beside.file);
 }
 
 TEST_F(SettingsFixture, AMissingFileOrFolderGivesTheDefaultsWithoutANote)
@@ -326,6 +342,197 @@ TEST_F(SettingsFixture, AByteOrderMarkBeforeTheFirstSectionIsSkippedAndKept)
     settings.writeInteger("General", "Last Task", 5);
     EXPECT_EQ(readText(path), mark + "[General]\r\nLast Task=5\r\n\r\n[Other]\r\nkeep=me\r\n");
     EXPECT_EQ(settings.readInteger("General", "Last Task", -1), 5);
+}
+
+// What a value holds decides how its line is written: each reads back as it
+// was written, and its line reads as that one key alone.
+TEST_F(SettingsFixture, EveryValueWrittenReadsBackAsItWas)
+{
+    struct Case {
+        std::string value;
+        std::string line; // as the file holds it
+    };
+    const Case cases[] = {
+        {"C:\\maps\\in.dat", "C:\\maps\\in.dat"},
+        {"", ""},
+        {" lead.dat", "\" lead.dat\""},
+        {"trail.dat ", "\"trail.dat \""},
+        {"\ttab.dat", "\"\ttab.dat\""},
+        {"\x1A", "\"\x1A\""},
+        {"\"quoted\"", "\"\"quoted\"\""},
+        {"'single'", "\"'single'\""},
+        {"\"", "\""},
+        {"\"open", "\"open"},
+        {"a=b", "a=b"},
+        {"[Other]", "[Other]"},
+        {";x", ";x"},
+        {"caf\xC3\xA9.dat", "caf\xC3\xA9.dat"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("value <" + c.value + ">");
+        writeText(path, "[General]\r\nLast Task=2\r\n");
+        SettingsFile settings(path);
+        const SettingsSave save = settings.writeString("General", "Input filename", c.value);
+        EXPECT_EQ(save.outcome, SettingsSave::Outcome::Saved);
+        EXPECT_TRUE(save.notStored.empty());
+        EXPECT_EQ(readText(path), "[General]\r\nLast Task=2\r\nInput filename=" + c.line + "\r\n");
+        EXPECT_EQ(settings.readString("General", "Input filename", "none"), c.value);
+        EXPECT_EQ(settings.readInteger("General", "Last Task", -1), 2);
+    }
+}
+
+// A value with a line break would put lines of its own into the file, which
+// read back as other keys and sections; a zero byte ends the text for other
+// readers. Such a value is not stored and its key keeps what it held; the
+// other values of the same write are stored.
+TEST_F(SettingsFixture, AValueNoLineCanHoldIsNotStoredAndTheOldValueStays)
+{
+    const std::string values[] = {
+        "map\n[Other]\nChance=100\n.dat",    "map\r\n[Daubster]\r\nChance=100\r\n.dat",
+        "map\r[Daubster]\rChance=100\r.dat", "map.dat\n",
+        std::string("map\0.dat", 8),         std::string("\0", 1),
+    };
+    const std::string before = "[General]\r\nInput filename=old.dat\r\nLast Task=2\r\n";
+    for (const std::string& value : values) {
+        SCOPED_TRACE(::testing::PrintToString(value));
+        writeText(path, before);
+        notes.clear();
+        SettingsFile settings(path, keepNotes());
+        const SettingsSave one = settings.writeString("General", "Input filename", value);
+        EXPECT_EQ(one.outcome, SettingsSave::Outcome::Saved);
+        ASSERT_EQ(one.notStored.size(), 1u);
+        EXPECT_EQ(one.notStored[0].section, "General");
+        EXPECT_EQ(one.notStored[0].key, "Input filename");
+        EXPECT_EQ(readText(path), before);
+
+        tasks::TaskOptions options = defaultTaskOptions(TaskKind::Daubster);
+        options.chance = 40;
+        const SettingsSave run = SaveRunSettings(settings, 6, value, "out.dat", TaskKind::Daubster, options);
+        ASSERT_EQ(run.notStored.size(), 1u);
+        EXPECT_EQ(run.notStored[0].key, "Input filename");
+        EXPECT_EQ(settings.readString("General", "Input filename", ""), "old.dat");
+        EXPECT_EQ(settings.readInteger("General", "Last Task", -1), 6);
+        EXPECT_EQ(settings.readString("General", "Output filename", ""), "out.dat");
+        EXPECT_EQ(settings.readInteger("Daubster", "Chance", -1), 40);
+        EXPECT_EQ(settings.readInteger("Other", "Chance", -1), -1);
+        const std::string text = readText(path);
+        EXPECT_EQ(text.find('\0'), std::string::npos);
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\r'), std::count(text.begin(), text.end(), '\n'));
+        EXPECT_EQ(text.find("map"), std::string::npos) << text;
+        EXPECT_TRUE(notes.empty());
+    }
+}
+
+// The names are the program's own; a name that could not stand in its line
+// as itself alone is not written either.
+TEST_F(SettingsFixture, ANameNoLineCanHoldIsNotStored)
+{
+    struct Case {
+        std::string section;
+        std::string key;
+    };
+    const Case cases[] = {
+        {"General]\r\n[Other", "Chance"},
+        {"Gen]eral", "Chance"},
+        {"", "Chance"},
+        {" General", "Chance"},
+        {"General", "Chance=100\r\nGrouping"},
+        {"General", "a=b"},
+        {"General", ";Chance"},
+        {"General", "[Chance"},
+        {"General", ""},
+        {"General", "Chance "},
+        {"General", std::string("Cha\0nce", 7)},
+    };
+    const std::string before = "[General]\r\nLast Task=2\r\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.section) + " " + ::testing::PrintToString(c.key));
+        writeText(path, before);
+        SettingsFile settings(path);
+        const SettingsSave save = settings.writeString(c.section, c.key, "1");
+        ASSERT_EQ(save.notStored.size(), 1u);
+        EXPECT_EQ(save.notStored[0].section, c.section);
+        EXPECT_EQ(save.notStored[0].key, c.key);
+        EXPECT_EQ(readText(path), before);
+    }
+}
+
+// The file may grow up to the limit and not past it: a write that would take
+// it past stays unmade, so that the file can still be read.
+TEST_F(SettingsFixture, AWriteThatWouldGrowTheFilePastTheLimitIsNotMade)
+{
+    // A comment line of `fill` bytes after "[General]" and "Last Task=2".
+    const auto file = [](size_t fill, std::string_view lineEnd) {
+        return "[General]" + std::string(lineEnd) + "Last Task=2" + std::string(lineEnd) + ";" +
+               std::string(fill, 'x') + std::string(lineEnd);
+    };
+    // What "Input filename=map.dat!" adds with its line end.
+    constexpr size_t Added = 25;
+    const size_t full = SettingsFileLimit - file(0, "\r\n").size() - Added;
+    struct Case {
+        const char* what;
+        std::string before;
+        std::string key;
+        std::string value;
+        SettingsSave::Outcome outcome;
+    };
+    const Case cases[] = {
+        {"to the limit", file(full, "\r\n"), "Input filename", "map.dat!", SettingsSave::Outcome::Saved},
+        {"one byte past it", file(full + 1, "\r\n"), "Input filename", "map.dat!", SettingsSave::Outcome::TooLarge},
+        // The writer ends every line with CR LF, so a file of the limit with
+        // LF alone grows even when a value keeps its length.
+        {"lines ending in LF alone", file(SettingsFileLimit - file(0, "\n").size(), "\n"), "Last Task", "3",
+         SettingsSave::Outcome::TooLarge},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_LE(c.before.size(), SettingsFileLimit);
+        writeText(path, c.before);
+        notes.clear();
+        SettingsFile settings(path, keepNotes());
+        const SettingsSave save = settings.writeString("General", c.key, c.value);
+        EXPECT_EQ(save.outcome, c.outcome);
+        EXPECT_TRUE(save.notStored.empty());
+        if (c.outcome == SettingsSave::Outcome::Saved) {
+            EXPECT_EQ(fs::file_size(path), SettingsFileLimit);
+            EXPECT_EQ(settings.readString("General", c.key, ""), c.value);
+            EXPECT_TRUE(notes.empty());
+        } else {
+            EXPECT_TRUE(readText(path) == c.before) << "the file was written";
+            ASSERT_EQ(notes.size(), 1u);
+            EXPECT_EQ(notes[0], path.string() + ": not written, since it would grow larger than 1 MiB");
+            EXPECT_EQ(settings.readString("General", "Input filename", "none"), "none");
+            EXPECT_EQ(settings.readInteger("General", "Last Task", -1), 2) << "the file can still be read";
+
+            // Nor does a whole run's save grow it past the limit.
+            const SettingsSave run = SaveRunSettings(settings, 1, "in.dat", "out.dat", TaskKind::Daubster,
+                                                     defaultTaskOptions(TaskKind::Daubster));
+            EXPECT_EQ(run.outcome, SettingsSave::Outcome::TooLarge);
+            EXPECT_TRUE(readText(path) == c.before) << "the file was written";
+        }
+        EXPECT_EQ(folder.listing(), std::vector<std::string>{"rutmire.cfg"}) << "no temporary file is left";
+    }
+}
+
+// With no place to write (no home folder), the values are read from where
+// the place says and nothing is written anywhere.
+TEST_F(SettingsFixture, WithNoPlaceToWriteNothingIsWritten)
+{
+    const fs::path beside = folder.path() / "beside.cfg";
+    writeText(beside, "[General]\r\nLast Task=2\r\n");
+    for (const fs::path& readFrom : {fs::path(), beside}) {
+        SCOPED_TRACE(readFrom.string());
+        SettingsFile settings(SettingsPlace{fs::path(), readFrom}, keepNotes());
+        EXPECT_EQ(settings.readInteger("General", "Last Task", -1), readFrom.empty() ? -1 : 2);
+        const SettingsSave save = SaveRunSettings(settings, 4, "in.dat", "out.dat", TaskKind::Daubster,
+                                                  defaultTaskOptions(TaskKind::Daubster));
+        EXPECT_EQ(save.outcome, SettingsSave::Outcome::NoPlace);
+        EXPECT_EQ(settings.writeBool("General", "Show preview", false).outcome, SettingsSave::Outcome::NoPlace);
+        EXPECT_EQ(settings.readInteger("General", "Last Task", -1), readFrom.empty() ? -1 : 2);
+        EXPECT_EQ(readText(beside), "[General]\r\nLast Task=2\r\n");
+        EXPECT_EQ(folder.listing(), std::vector<std::string>{"beside.cfg"});
+        EXPECT_TRUE(notes.empty());
+    }
 }
 
 // Whether `text` is a whole file as the writers below leave it: the shared
