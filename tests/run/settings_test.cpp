@@ -165,6 +165,24 @@ TEST_F(SettingsFixture, AnExistingKeyKeepsItsSpellingAndEverythingElseStays)
                               "[Other]\r\nkeep=me\r\nnot a key line\r\nadded=1\r\n");
 }
 
+#if !defined(_WIN32)
+// A dotfile manager keeps the real file elsewhere and links it in.
+TEST_F(SettingsFixture, ASettingsFileThatIsALinkStaysOneAndItsTargetTakesTheValues)
+{
+    fs::create_directory(folder.path() / "dotfiles");
+    const fs::path kept = folder.path() / "dotfiles" / "rutmire.cfg";
+    writeText(kept, "[General]\nLast Task=2\n");
+    fs::permissions(kept, fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_symlink("dotfiles/rutmire.cfg", path);
+    SettingsFile settings(path);
+    settings.writeString("General", "Output filename", "new.dat");
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(path)));
+    EXPECT_EQ(readText(kept), "[General]\r\nLast Task=2\r\nOutput filename=new.dat\r\n");
+    EXPECT_EQ(fs::status(kept).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.path() / "dotfiles"), fs::directory_iterator()), 1);
+}
+#endif
+
 TEST_F(SettingsFixture, FlintscarAndSylvanwrightKeepSeparateValues)
 {
     SettingsFile settings(path);
