@@ -81,6 +81,20 @@ void MapReader::readPayloadBytes(uint8_t* into, int32_t count)
     readExactly(into, count);
 }
 
+void ReadWholeMapFile(std::istream& in, std::vector<uint8_t>& into)
+{
+    in.seekg(0, std::ios::beg);
+    const MapReader sized(in);
+    const int64_t count = sized.size() - sized.position();
+    into.resize(static_cast<size_t>(count));
+    in.read(reinterpret_cast<char*>(into.data()), static_cast<std::streamsize>(count));
+    if (in.gcount() != count) {
+        if (in.bad())
+            throw std::ios_base::failure("read error");
+        throw MapFileError("the map file ended while being read (at offset " + std::to_string(in.gcount()) + ")");
+    }
+}
+
 bool MoreSections(const MapReader& in)
 {
     return in.position() < in.size() - EndSlack;

@@ -9,6 +9,7 @@
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace rutmire::mapfile {
 
@@ -102,6 +103,14 @@ private:
     int m_sectionNumber = 0;
     int64_t m_sectionOffset = 0;
 };
+
+// Reads the whole of a map file from its start into `into`, whose room is
+// kept for the next file, so that every pass over the map reads the same bytes
+// however the file changes meanwhile. Throws as MapReader's constructor does,
+// before any byte is read, for a stream whose size is unknown or more than
+// MaxMapFileSize; std::ios_base::failure on a read error; MapFileError when
+// the file ends before the size it had when it was opened.
+void ReadWholeMapFile(std::istream& in, std::vector<uint8_t>& into);
 
 // True while more than 10 bytes remain after the current position.
 bool MoreSections(const MapReader& in);
