@@ -290,11 +290,18 @@ RunResult ProcessRun(Workspace& ws, const RunRequest& request, const RunCallback
         result.message = *refusal;
         return result;
     }
-    // The input, read once before anything is asked or written.
+    // The input, read once before anything is asked or written; a caller
+    // that showed the designer a run of other bytes learns so with nothing
+    // touched.
     try {
         readInput(ws, files, request.inputName);
     } catch (...) {
         result.message = failureMessage(request);
+        return result;
+    }
+    if (request.expectedInput && digestOf(ws.input) != *request.expectedInput) {
+        result.status = RunStatus::InputChanged;
+        result.message = "The input map " + request.inputName.quoted() + " has changed since the run was asked for";
         return result;
     }
 

@@ -1,9 +1,13 @@
 // The input is read once, whole, before either pass: a map put over it while
 // the run goes on (saved under its name, as every map this program writes is)
-// is not mixed into the run.
+// is not mixed into the run, and a request made for other bytes than those
+// read writes nothing and asks nothing.
 #include <gtest/gtest.h>
 
+#include <span>
+
 #include "mapgen/map_generator.h"
+#include "run/input_digest.h"
 #include "run/memory_files.h"
 #include "run/run.h"
 #include "run/task_settings.h"
@@ -91,6 +95,64 @@ TEST(InputReadOnce, AMapPutOverTheInputDuringTheRunIsNotMixedIntoIt)
         EXPECT_EQ(files.inputOpenings, 1);
         ASSERT_NE(files.find(OutputName), nullptr);
         EXPECT_TRUE(*files.find(OutputName) == fromFirst) << "the output is not the first map's";
+    }
+}
+
+TEST(InputReadOnce, ARequestForOtherBytesThanTheInputsWritesNothingAndAsksNothing)
+{
+    TempFolder folder;
+    const std::string input = folder.file(InputName);
+    const std::string output = folder.file(OutputName);
+    const Bytes map = generatedMap(31);
+    writeBytes(input, map);
+    const Bytes oldOutput{'o', 'l', 'd'};
+    writeBytes(output, oldOutput);
+
+    const Bytes other = generatedMap(32);
+    const std::span<const uint8_t> bytes(map);
+    struct Case {
+        const char* what;
+        InputDigest expected;
+        RunStatus status;
+    };
+    const Case cases[] = {
+        {"another map's", digestOf(other), RunStatus::InputChanged},
+        {"the map without its last byte", digestOf(bytes.first(bytes.size() - 1)), RunStatus::InputChanged},
+        {"the map with a byte of its middle changed",
+         [&] {
+             Bytes changed = map;
+             changed[changed.size() / 2] ^= 0x10;
+             return digestOf(changed);
+         }(),
+         RunStatus::InputChanged},
+        {"the map's own", digestOf(map), RunStatus::Done},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<std::string> before = folder.listing();
+        RunRequest request = requestFor(TaskKind::Cragheaver);
+        request.inputName = input;
+        request.outputName = output;
+        request.expectedInput = c.expected;
+        int asked = 0;
+        int messages = 0;
+        RunCallbacks callbacks;
+        callbacks.confirmReplace = [&](const std::vector<std::string>&) { return ++asked, true; };
+        callbacks.processMessages = [&] { ++messages; };
+        Workspace workspace;
+        const RunResult result = ProcessRun(workspace, request, callbacks);
+        EXPECT_EQ(result.status, c.status) << result.message;
+        EXPECT_EQ(readBytes(input), map);
+        if (c.status == RunStatus::InputChanged) {
+            EXPECT_NE(result.message.find(input), std::string::npos) << result.message;
+            EXPECT_EQ(asked, 0) << "the replace prompt was asked";
+            EXPECT_EQ(messages, 0) << "the run went on past the input";
+            EXPECT_EQ(readBytes(output), oldOutput);
+            EXPECT_EQ(folder.listing(), before);
+        } else {
+            EXPECT_EQ(asked, 1);
+            EXPECT_NE(readBytes(output), oldOutput);
+        }
     }
 }
 
