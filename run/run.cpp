@@ -112,7 +112,7 @@ private:
 void surveyPass(Workspace& ws, tasks::TaskContext& context, const RunRequest& request, const RunCallbacks& callbacks,
                 ShortSections& shortSections)
 {
-    SpanInput input(ws.input);
+    SpanInput input(ws.input.bytes());
     tasks::TerrainTask& task = ws.task(request.task);
     mapfile::MapReader reader(input);
     reader.readFileHeader(ws.buffers.raw());
@@ -136,7 +136,7 @@ void surveyPass(Workspace& ws, tasks::TaskContext& context, const RunRequest& re
 void rewritePass(Workspace& ws, tasks::TaskContext& context, const RunRequest& request, const RunCallbacks& callbacks,
                  OutputFile& output, RunResult& result, ShortSections& shortSections)
 {
-    SpanInput input(ws.input);
+    SpanInput input(ws.input.bytes());
     tasks::TerrainTask& task = ws.task(request.task);
     mapfile::MapReader reader(input);
     std::ostream& out = output.stream();
@@ -299,7 +299,7 @@ RunResult ProcessRun(Workspace& ws, const RunRequest& request, const RunCallback
         result.message = failureMessage(request);
         return result;
     }
-    if (request.expectedInput && digestOf(ws.input) != *request.expectedInput) {
+    if (request.expectedInput && digestOf(ws.input.bytes()) != *request.expectedInput) {
         result.status = RunStatus::InputChanged;
         result.message = "The input map " + request.inputName.quoted() + " has changed since the run was asked for";
         return result;

@@ -5,9 +5,7 @@
 
 #include <array>
 #include <cstddef>
-#include <cstdint>
 #include <memory>
-#include <vector>
 
 #include "hexgrid/random_source.h"
 #include "hexgrid/selection_mask.h"
@@ -34,7 +32,7 @@ struct Workspace {
     // section stored unpacked (about 1.3 MB), allocated once and left
     // untouched until a map fills it. A larger file grows it, once.
     static constexpr size_t InputRoom = 2 * 1024 * 1024;
-    std::vector<uint8_t> input;
+    mapfile::MapFileBytes input;
     mapfile::SectionBuffers buffers;
     hexgrid::MaskSet masks;
     hexgrid::RandomSource random;
