@@ -19,6 +19,8 @@ const char* statusName(run::RunStatus status)
     case run::RunStatus::Refused: return "refused";
     case run::RunStatus::Cancelled: return "cancelled";
     case run::RunStatus::Failed: return "failed";
+    // The command line asks for no input digest, so never hears this.
+    case run::RunStatus::InputChanged: return "input changed";
     }
     return "failed";
 }

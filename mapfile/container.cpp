@@ -81,6 +81,56 @@ void MapReader::readPayloadBytes(uint8_t* into, int32_t count)
     readExactly(into, count);
 }
 
+void MapFileBytes::reserve(size_t capacity)
+{
+    if (capacity <= m_capacity)
+        return;
+    // Default-initialised: a file's bytes are read over the room at once.
+    m_room.reset(new uint8_t[capacity]);
+    m_capacity = capacity;
+    m_size = 0;
+}
+
+uint8_t* MapFileBytes::resize(size_t size)
+{
+    reserve(size);
+    m_size = size;
+    return m_room.get();
+}
+
+namespace {
+
+// `room(n)` gives the place for the file's n bytes.
+template <class Room>
+void readWholeMapFile(std::istream& in, Room room)
+{
+    in.seekg(0, std::ios::beg);
+    const MapReader sized(in);
+    const int64_t count = sized.size() - sized.position();
+    uint8_t* const into = room(static_cast<size_t>(count));
+    in.read(reinterpret_cast<char*>(into), static_cast<std::streamsize>(count));
+    if (in.gcount() != count) {
+        if (in.bad())
+            throw std::ios_base::failure("read error");
+        throw MapFileError("the map file ended while being read (at offset " + std::to_string(in.gcount()) + ")");
+    }
+}
+
+} // namespace
+
+void ReadWholeMapFile(std::istream& in, MapFileBytes& into)
+{
+    readWholeMapFile(in, [&](size_t size) { return into.resize(size); });
+}
+
+void ReadWholeMapFile(std::istream& in, std::vector<uint8_t>& into)
+{
+    readWholeMapFile(in, [&](size_t size) {
+        into.resize(size);
+        return into.data();
+    });
+}
+
 bool MoreSections(const MapReader& in)
 {
     return in.position() < in.size() - EndSlack;

@@ -7,8 +7,10 @@
 #include <istream>
 #include <memory>
 #include <ostream>
+#include <span>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace rutmire::mapfile {
 
@@ -102,6 +104,32 @@ private:
     int m_sectionNumber = 0;
     int64_t m_sectionOffset = 0;
 };
+
+// A whole map file's bytes in memory. Its room is kept from one file to the
+// next and is not cleared in between (the bytes are read over it at once),
+// so a program that reads map after map allocates it once.
+class MapFileBytes {
+public:
+    // Room for `capacity` bytes, allocated now and left untouched.
+    void reserve(size_t capacity);
+    // Room for exactly `size` bytes, whatever they held; the old ones go.
+    uint8_t* resize(size_t size);
+    std::span<const uint8_t> bytes() const { return {m_room.get(), m_size}; }
+
+private:
+    std::unique_ptr<uint8_t[]> m_room;
+    size_t m_capacity = 0;
+    size_t m_size = 0;
+};
+
+// Reads the whole of a map file from its start into `into`, so that every
+// pass over the map reads the same bytes however the file changes meanwhile.
+// Throws as MapReader's constructor does, before any byte is read, for a
+// stream whose size is unknown or more than MaxMapFileSize;
+// std::ios_base::failure on a read error; MapFileError when the file ends
+// before the size it had when it was opened.
+void ReadWholeMapFile(std::istream& in, MapFileBytes& into);
+void ReadWholeMapFile(std::istream& in, std::vector<uint8_t>& into);
 
 // True while more than 10 bytes remain after the current position.
 bool MoreSections(const MapReader& in);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <span>
 #include <streambuf>
 #include <string>
 #include <vector>
@@ -18,13 +19,14 @@ namespace rutmire::run {
 
 using Bytes = std::vector<uint8_t>;
 
-// Reads a byte vector through a seekable stream, as an opened map file is read.
-class BytesReadBuffer : public std::streambuf {
+// Reads bytes held elsewhere through a seekable stream, as an opened map file
+// is read; the bytes must outlive it.
+class SpanReadBuffer : public std::streambuf {
 public:
-    explicit BytesReadBuffer(std::shared_ptr<const Bytes> bytes) : m_bytes(std::move(bytes))
+    explicit SpanReadBuffer(std::span<const uint8_t> bytes)
     {
-        char* begin = const_cast<char*>(reinterpret_cast<const char*>(m_bytes->data()));
-        setg(begin, begin, begin + m_bytes->size());
+        char* begin = const_cast<char*>(reinterpret_cast<const char*>(bytes.data()));
+        setg(begin, begin, begin + bytes.size());
     }
 
 protected:
@@ -45,6 +47,20 @@ protected:
         setg(eback(), eback() + at, egptr());
         return position;
     }
+};
+
+class SpanInput : public std::istream {
+public:
+    explicit SpanInput(std::span<const uint8_t> bytes) : std::istream(nullptr), m_buffer(bytes) { rdbuf(&m_buffer); }
+
+private:
+    SpanReadBuffer m_buffer;
+};
+
+// The same over a byte vector it shares.
+class BytesReadBuffer : public SpanReadBuffer {
+public:
+    explicit BytesReadBuffer(std::shared_ptr<const Bytes> bytes) : SpanReadBuffer(*bytes), m_bytes(std::move(bytes)) {}
 
 private:
     std::shared_ptr<const Bytes> m_bytes;

@@ -1,4 +1,6 @@
-// The run, in order: the name check and the replace prompt; the preset of the
+// The run, in order: the name check; the input, read once, whole, and held
+// in memory, so that both passes read the same bytes whatever becomes of the
+// file meanwhile; the replace prompt; the preset of the
 // per-run state; the six masks; the survey pass for the tasks that look at
 // the map first; the decision between the passes; the rewrite pass, which
 // copies the map section by section while the task changes the payloads it
@@ -13,6 +15,7 @@
 
 #include "mapfile/climate.h"
 #include "mapfile/title_file.h"
+#include "memory_files.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "task_settings.h"
@@ -39,12 +42,34 @@ struct StageError {
 
 std::string quoted(const std::string& name) { return "\"" + name + "\""; }
 
-std::unique_ptr<std::istream> openInput(FileAccess& files, const platform::MapName& name)
+// The input's bytes into the workspace, through `files` once. Throws
+// StageError when it cannot be opened, and as ReadWholeMapFile throws.
+void readInput(Workspace& ws, FileAccess& files, const platform::MapName& name)
 {
+    std::unique_ptr<std::istream> input;
     try {
-        return files.openForReading(name.path());
+        input = files.openForReading(name.path());
     } catch (const FileAccessError& e) {
         throw StageError{"Cannot open the input map " + name.quoted() + ": " + e.what()};
+    }
+    mapfile::ReadWholeMapFile(*input, ws.input);
+}
+
+// What a run that stopped on the exception being handled says, naming the file.
+std::string failureMessage(const RunRequest& request)
+{
+    try {
+        throw;
+    } catch (const StageError& e) {
+        return e.message;
+    } catch (const std::ios_base::failure&) {
+        return "Cannot read the input map " + request.inputName.quoted();
+    } catch (const mapfile::MapFileTooLarge& e) {
+        return "The input " + request.inputName.quoted() + " is too large to be a map: " + e.what();
+    } catch (const mapfile::MapFileError& e) {
+        return "The input map " + request.inputName.quoted() + " is damaged: " + e.what();
+    } catch (const std::exception& e) {
+        return "The run failed on " + request.inputName.quoted() + ": " + e.what();
     }
 }
 
@@ -85,11 +110,11 @@ private:
 };
 
 void surveyPass(Workspace& ws, tasks::TaskContext& context, const RunRequest& request, const RunCallbacks& callbacks,
-                FileAccess& files, ShortSections& shortSections)
+                ShortSections& shortSections)
 {
-    const auto input = openInput(files, request.inputName);
+    SpanInput input(ws.input.bytes());
     tasks::TerrainTask& task = ws.task(request.task);
-    mapfile::MapReader reader(*input);
+    mapfile::MapReader reader(input);
     reader.readFileHeader(ws.buffers.raw());
     while (mapfile::MoreSections(reader)) {
         notify(callbacks);
@@ -109,11 +134,11 @@ void surveyPass(Workspace& ws, tasks::TaskContext& context, const RunRequest& re
 
 // Writes the new map into `output` (not yet committed). Throws StageError.
 void rewritePass(Workspace& ws, tasks::TaskContext& context, const RunRequest& request, const RunCallbacks& callbacks,
-                 FileAccess& files, OutputFile& output, RunResult& result, ShortSections& shortSections)
+                 OutputFile& output, RunResult& result, ShortSections& shortSections)
 {
-    const auto input = openInput(files, request.inputName);
+    SpanInput input(ws.input.bytes());
     tasks::TerrainTask& task = ws.task(request.task);
-    mapfile::MapReader reader(*input);
+    mapfile::MapReader reader(input);
     std::ostream& out = output.stream();
     // The cause of a failed write is known once the file is closed.
     const auto writeFailure = [&] {
@@ -168,9 +193,8 @@ void rewritePass(Workspace& ws, tasks::TaskContext& context, const RunRequest& r
             }
         }
     } catch (const std::ios_base::failure&) {
-        if (!out)
-            throw writeFailure();
-        throw StageError{"Cannot read the input map " + request.inputName.quoted()};
+        // The input is read from memory: only a write fails so.
+        throw writeFailure();
     }
     try {
         output.close();
@@ -267,6 +291,20 @@ RunResult ProcessRun(Workspace& ws, const RunRequest& request, const RunCallback
         result.message = *refusal;
         return result;
     }
+    // The input, read once before anything is asked or written; a caller
+    // that showed the designer a run of other bytes learns so with nothing
+    // touched.
+    try {
+        readInput(ws, files, request.inputName);
+    } catch (...) {
+        result.message = failureMessage(request);
+        return result;
+    }
+    if (request.expectedInput && digestOf(ws.input.bytes()) != *request.expectedInput) {
+        result.status = RunStatus::InputChanged;
+        result.message = "The input map " + request.inputName.quoted() + " has changed since the run was asked for";
+        return result;
+    }
 
     // 2. An existing output or title file is replaced only with the
     //    designer's consent, and only once the new one has been written whole.
@@ -314,7 +352,7 @@ RunResult ProcessRun(Workspace& ws, const RunRequest& request, const RunCallback
     try {
         // 5. Survey, then the decision between the passes.
         if (tasks::taskSurveysFirst(request.task)) {
-            surveyPass(ws, context, request, callbacks, files, notSurveyed);
+            surveyPass(ws, context, request, callbacks, notSurveyed);
             result.surveyed = true;
         }
         task.decide(context);
@@ -328,7 +366,7 @@ RunResult ProcessRun(Workspace& ws, const RunRequest& request, const RunCallback
         } catch (const FileAccessError& e) {
             throw StageError{"Cannot create the output map " + request.outputName.quoted() + ": " + e.what()};
         }
-        rewritePass(ws, context, request, callbacks, files, *map, result, passedThrough);
+        rewritePass(ws, context, request, callbacks, *map, result, passedThrough);
 
         std::unique_ptr<OutputFile> titleFile;
         try {
@@ -356,16 +394,8 @@ RunResult ProcessRun(Workspace& ws, const RunRequest& request, const RunCallback
             }
         }
         result.status = RunStatus::Done;
-    } catch (const StageError& e) {
-        result.message = e.message;
-    } catch (const std::ios_base::failure&) {
-        result.message = "Cannot read the input map " + request.inputName.quoted();
-    } catch (const mapfile::MapFileTooLarge& e) {
-        result.message = "The input " + request.inputName.quoted() + " is too large to be a map: " + e.what();
-    } catch (const mapfile::MapFileError& e) {
-        result.message = "The input map " + request.inputName.quoted() + " is damaged: " + e.what();
-    } catch (const std::exception& e) {
-        result.message = "The run failed on " + request.inputName.quoted() + ": " + e.what();
+    } catch (...) {
+        result.message = failureMessage(request);
     }
     notSurveyed.note(result.notes);
     passedThrough.note(result.notes);

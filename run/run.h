@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "file_access.h"
+#include "input_digest.h"
 #include "platform/map_name.h"
 #include "tasks/task.h"
 #include "workspace.h"
@@ -27,6 +28,10 @@ struct RunRequest {
     // Reseeds the workspace's random source just before the masks are drawn;
     // without it the run draws on from where the source stands.
     std::optional<uint64_t> seed;
+    // The input's bytes as the caller showed the designer a run of them (the
+    // window's preview). A run that reads other bytes writes nothing and
+    // returns InputChanged; without it the bytes are not compared.
+    std::optional<InputDigest> expectedInput;
 };
 
 // Looks at the sections of the rewrite pass, unpacked, as they are read and
@@ -57,10 +62,11 @@ struct RunCallbacks {
 };
 
 enum class RunStatus {
-    Done,      // the new map and its title file were written
-    Refused,   // the names were refused; nothing was touched
-    Cancelled, // the replace prompt was answered No; nothing was touched
-    Failed,    // nothing was written; an existing output is as it was
+    Done,         // the new map and its title file were written
+    Refused,      // the names were refused; nothing was touched
+    Cancelled,    // the replace prompt was answered No; nothing was touched
+    Failed,       // nothing was written; an existing output is as it was
+    InputChanged, // the input is not the bytes of request.expectedInput; nothing was touched
 };
 
 struct SectionReport {

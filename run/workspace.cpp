@@ -2,7 +2,7 @@
 
 namespace rutmire::run {
 
-Workspace::Workspace() = default;
+Workspace::Workspace() { input.reserve(InputRoom); }
 
 tasks::TerrainTask& Workspace::task(tasks::TaskKind kind)
 {

@@ -1,9 +1,10 @@
 // Everything that lives for the whole program and is handed to each run: the
-// section buffers, the masks, the random source, the survey arrays of every
+// input map's bytes, the section buffers, the masks, the random source, the survey arrays of every
 // task and the climate. The window or the command line owns one.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <memory>
 
 #include "hexgrid/random_source.h"
@@ -26,6 +27,12 @@ struct Workspace {
     // as the first run of a new program does. A batch calls it before each map.
     void forgetEarlierMaps();
 
+    // Room for the input map, which a run reads once, whole, before its
+    // passes: 2 MiB, more than any map the game writes takes even with every
+    // section stored unpacked (about 1.3 MB), allocated once and left
+    // untouched until a map fills it. A larger file grows it, once.
+    static constexpr size_t InputRoom = 2 * 1024 * 1024;
+    mapfile::MapFileBytes input;
     mapfile::SectionBuffers buffers;
     hexgrid::MaskSet masks;
     hexgrid::RandomSource random;

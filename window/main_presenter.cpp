@@ -470,6 +470,10 @@ void MainPresenter::btnProcessClick()
     // writes the map previewed, the Done box names the seed and the command
     // line repeats the run with it.
     request.seed = *m_seed;
+    // And over the bytes the preview shown was made from: the run checks that
+    // it reads those, so that a map saved over the input since is not
+    // written unseen.
+    request.expectedInput = previewedInput();
     const int taskPosition = m_taskPosition;
 
     m_running = true;
@@ -501,6 +505,7 @@ void MainPresenter::btnProcessClick()
         m_focusRequest = "edtOutput";
         break;
     case RunStatus::Cancelled:
+    case RunStatus::InputChanged:
         setBusy(false);
         break;
     case RunStatus::Done:
@@ -536,9 +541,45 @@ void MainPresenter::btnProcessClick()
 
     m_running = false;
     m_runTaskPosition = -1;
+    if (result.status == RunStatus::InputChanged) {
+        previewChangedInput(*request.expectedInput);
+        return;
+    }
     // A run may have learnt the climate of a map without a base layer, which
     // the next run starts from.
     requestPreview();
+}
+
+std::optional<run::InputDigest> MainPresenter::previewedInput() const
+{
+    if (!m_previewShown || !m_preview || m_preview->failure || m_preview->inputName != m_inputName)
+        return std::nullopt;
+    return m_preview->inputDigest;
+}
+
+void MainPresenter::previewChangedInput(const run::InputDigest& stale)
+{
+    m_staleInput = stale;
+    // The same request as the preview shown, asked for again all the same.
+    m_lastJob.reset();
+    requestPreview();
+    if (m_lastJob)
+        m_askWhenPreviewed = m_lastJob->generation;
+}
+
+void MainPresenter::askToProcessChangedInput()
+{
+    // Nothing to ask about an input that can no longer be read: the failure
+    // the preview shows is what Process would meet.
+    if (m_preview->failure) {
+        m_dialogs.showWarning(*m_preview->failure);
+        return;
+    }
+    // The new preview is shown behind the question.
+    if (m_hooks.stateChanged)
+        m_hooks.stateChanged();
+    if (m_dialogs.askYesNo(std::string(InputChangedQuestion)))
+        btnProcessClick();
 }
 
 // ---- The seed and the preview ---------------------------------------------------------
@@ -610,6 +651,7 @@ void MainPresenter::requestPreview()
     job.options = m_options;
     job.seed = *m_seed;
     job.shared = std::make_shared<const tasks::SharedSurvey>(m_workspace->shared);
+    job.staleInput = m_staleInput;
     // The same request again (a field echoing its text, a task switch to the
     // task shown) makes no new preview. Of what the window's runs keep, only
     // the climate can change what a run makes.
@@ -619,6 +661,7 @@ void MainPresenter::requestPreview()
         return;
     job.generation = ++m_previewGeneration;
     m_lastJob = job;
+    m_askWhenPreviewed.reset();
     m_previewRunner->submit(std::move(job));
 }
 
@@ -651,6 +694,13 @@ bool MainPresenter::takePreview()
     if (!finished || (m_preview && m_preview->generation >= finished->generation))
         return false;
     m_preview = std::move(finished);
+    // Once a preview has read other bytes, none keeps the stale ones.
+    if (m_staleInput && m_preview->inputDigest != m_staleInput)
+        m_staleInput.reset();
+    if (m_askWhenPreviewed && m_preview->generation == *m_askWhenPreviewed) {
+        m_askWhenPreviewed.reset();
+        askToProcessChangedInput();
+    }
     return true;
 }
 

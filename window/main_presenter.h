@@ -210,6 +210,13 @@ private:
     // same request was asked for last or the panel is hidden.
     void requestPreview();
     void previewFinished(Preview preview);
+    // The digest of the input bytes the preview shown was made from, when it
+    // shows a map of the input named now; a Process asks the run to read those.
+    std::optional<run::InputDigest> previewedInput() const;
+    // Process found the input other than the bytes `stale` it was asked to
+    // read: a new preview of it as it now is, and the question once it is in.
+    void previewChangedInput(const run::InputDigest& stale);
+    void askToProcessChangedInput();
 
     WindowStart m_start;
     Dialogs& m_dialogs;
@@ -245,6 +252,12 @@ private:
     uint64_t m_previewGeneration = 0;
     std::optional<PreviewJob> m_lastJob;
     std::optional<Preview> m_preview;
+    // Input bytes Process found out of date: the previews read them again.
+    std::optional<run::InputDigest> m_staleInput;
+    // The preview asked for when Process found the input changed; once it is
+    // taken the designer is asked whether to process what it shows. A newer
+    // request drops the question: Process is then pressed again.
+    std::optional<uint64_t> m_askWhenPreviewed;
     std::mutex m_finishedMutex;
     std::optional<Preview> m_finished;
     // Last: it goes first, so no preview is handed to a presenter half gone.

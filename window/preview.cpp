@@ -28,14 +28,14 @@ changes::MapLayers layersOf(std::shared_ptr<const run::Bytes> bytes)
 
 } // namespace
 
-void PreviewInput::load(const std::string& inputName)
+void PreviewInput::load(const std::string& inputName, const std::optional<run::InputDigest>& stale)
 {
     const std::filesystem::path path = platform::pathFromUtf8(inputName);
     std::error_code ec;
     const uintmax_t size = std::filesystem::file_size(path, ec);
     const std::filesystem::file_time_type modified =
         ec ? std::filesystem::file_time_type{} : std::filesystem::last_write_time(path, ec);
-    if (!ec && m_bytes && inputName == m_name && size == m_size && modified == m_modified)
+    if (!ec && m_bytes && inputName == m_name && size == m_size && modified == m_modified && m_digest != stale)
         return;
 
     m_bytes.reset();
@@ -47,24 +47,24 @@ void PreviewInput::load(const std::string& inputName)
     } catch (const std::exception& e) {
         throw std::runtime_error("Cannot open the input map \"" + inputName + "\": " + e.what());
     }
-    // No larger than any map can be, as the run's reader holds it.
-    in->seekg(0, std::ios::end);
-    const std::streamoff length = in->tellg();
-    in->seekg(0, std::ios::beg);
-    if (length < 0 || !*in)
+    // Read as the run reads it: whole, and no larger than any map can be.
+    run::Bytes read;
+    try {
+        mapfile::ReadWholeMapFile(*in, read);
+    } catch (const std::ios_base::failure&) {
         throw std::runtime_error("Cannot read the input map \"" + inputName + "\"");
-    if (length > mapfile::MaxMapFileSize)
-        throw std::runtime_error("The input \"" + inputName + "\" is too large to be a map");
-    run::Bytes read(static_cast<size_t>(length));
-    in->read(reinterpret_cast<char*>(read.data()), static_cast<std::streamsize>(length));
-    if (in->gcount() != static_cast<std::streamsize>(length))
-        throw std::runtime_error("Cannot read the input map \"" + inputName + "\"");
+    } catch (const mapfile::MapFileTooLarge& e) {
+        throw std::runtime_error("The input \"" + inputName + "\" is too large to be a map: " + e.what());
+    } catch (const mapfile::MapFileError& e) {
+        throw std::runtime_error("Cannot read the input map \"" + inputName + "\": " + e.what());
+    }
     auto bytes = std::make_shared<const run::Bytes>(std::move(read));
     try {
         m_layers = std::make_shared<const changes::MapLayers>(layersOf(bytes));
     } catch (const mapfile::MapFileError& e) {
         throw std::runtime_error("The input map \"" + inputName + "\" is damaged: " + e.what());
     }
+    m_digest = run::digestOf(*bytes);
     m_bytes = std::move(bytes);
     m_name = inputName;
     m_size = size;
@@ -77,12 +77,14 @@ Preview makePreview(run::Workspace& workspace, PreviewInput& input, const Previe
     preview.generation = job.generation;
     preview.seed = job.seed;
     preview.task = job.task;
+    preview.inputName = job.inputName;
     if (job.inputName.empty()) {
         preview.failure = run::NoInputMessage;
         return preview;
     }
     try {
-        input.load(job.inputName);
+        input.load(job.inputName, job.staleInput);
+        preview.inputDigest = input.digest();
         if (job.shared)
             workspace.shared = *job.shared;
         run::RunRequest request;
@@ -102,6 +104,7 @@ Preview makePreview(run::Workspace& workspace, PreviewInput& input, const Previe
         const changes::MapComparison comparison = changes::compareMaps(input.layers(), after);
         preview.plan = render::planComparison(after, comparison, std::string(tasks::taskName(job.task)));
         preview.summary = changes::summarize(comparison, run::chanceOfRun(job.task, job.options));
+        preview.map = outcome.map;
     } catch (const std::exception& e) {
         preview.failure = e.what();
     }

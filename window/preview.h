@@ -19,6 +19,7 @@
 #include "changes/change_summary.h"
 #include "changes/map_layers.h"
 #include "render/picture_plan.h"
+#include "run/input_digest.h"
 #include "run/memory_files.h"
 #include "run/workspace.h"
 #include "tasks/survey_state.h"
@@ -39,12 +40,21 @@ struct PreviewJob {
     // climate kept for a map without a base layer), so that the preview's
     // run starts where the next Process starts.
     std::shared_ptr<const tasks::SharedSurvey> shared;
+    // Input bytes a run found out of date, though the file may still have
+    // the name, size and time stamp it had when they were read: kept bytes
+    // with this digest are read again.
+    std::optional<run::InputDigest> staleInput;
 };
 
 struct Preview {
     uint64_t generation = 0;
     uint64_t seed = 0;
     tasks::TaskKind task = tasks::TaskKind::Axlebreaker;
+    // The input as the job named it, and its bytes' digest once they were
+    // read: a Process that means to write this preview's map asks the run to
+    // check that it reads the same bytes.
+    std::string inputName;
+    std::optional<run::InputDigest> inputDigest;
     // Set when no preview could be made: why (the input cannot be read, it
     // is damaged, the run refused its name).
     std::optional<std::string> failure;
@@ -52,22 +62,26 @@ struct Preview {
     // kind of change; its legend is not shown, the summary says it.
     render::PicturePlan plan;
     changes::ChangeSummary summary;
+    // The new map's bytes, as Process writes them with the same seed.
+    std::shared_ptr<const run::Bytes> map;
     // The plan's map drawn, where the window draws it on the runner's thread
     // (PresenterHooks::drawPreview); empty otherwise.
     std::optional<render::Rgb32Image> picture;
 };
 
 // The input as read for previews, kept while the file stays as it was (the
-// same name, size and modification time), so that a change of an option
-// does not read it again.
+// same name, size and modification time, and not bytes a run found out of
+// date), so that a change of an option does not read it again.
 class PreviewInput {
 public:
-    // The input's bytes and its per-hex sections. Throws std::runtime_error
-    // naming the file when it cannot be read, mapfile::MapFileError when it
-    // is damaged.
-    void load(const std::string& inputName);
+    // The input's bytes and its per-hex sections, read again unless the
+    // kept ones are of this name and file and not of the digest `stale`.
+    // Throws std::runtime_error naming the file when it cannot be read or is
+    // damaged.
+    void load(const std::string& inputName, const std::optional<run::InputDigest>& stale = std::nullopt);
 
     const std::shared_ptr<const run::Bytes>& bytes() const { return m_bytes; }
+    const run::InputDigest& digest() const { return m_digest; }
     const changes::MapLayers& layers() const { return *m_layers; }
     // How many times a file was read, for the tests of the keeping.
     int reads() const { return m_reads; }
@@ -77,6 +91,7 @@ private:
     uintmax_t m_size = 0;
     std::filesystem::file_time_type m_modified;
     std::shared_ptr<const run::Bytes> m_bytes;
+    run::InputDigest m_digest;
     std::shared_ptr<const changes::MapLayers> m_layers;
     int m_reads = 0;
 };

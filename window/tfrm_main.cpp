@@ -178,6 +178,9 @@ TfrmMain::TfrmMain(WindowStart start, Dialogs* dialogs, QWidget* parent)
                                          [this] {
                                              if (m_presenter.takePreview())
                                                  refresh();
+                                             // Taking it may have run Process.
+                                             if (m_presenter.closePending())
+                                                 close();
                                          },
                                          Qt::QueuedConnection);
                                  },

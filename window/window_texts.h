@@ -59,6 +59,11 @@ inline constexpr std::string_view NoTaskText =
 // Process with a seed field that holds no seed.
 inline constexpr std::string_view InvalidSeedMessage =
     "The seed must be a whole number from 0 to 18446744073709551615. Please type one, or ask for a new seed.";
+// Asked when Process finds that the input's bytes are not those the preview
+// was made from, once the preview shows the map as it now is.
+inline constexpr std::string_view InputChangedQuestion =
+    "The input map has changed on disk since it was previewed. The preview now shows it as it is.\r\r"
+    "Do you want to process it?";
 // Below the preview's picture before its first preview has been made.
 inline constexpr std::string_view PreviewPendingText = "Making the preview...";
 

@@ -1,7 +1,8 @@
 // The largest file the tool reads as a map, 64 MiB of zero bytes: read as
 // about 5.6 million empty sections, the worst case for anything that grows
-// with the number of sections. inspect and a run each stay within a flat
-// 16 MiB, and a file one byte larger is refused at once. The files are
+// with the number of sections. inspect stays within a flat 16 MiB, and a run
+// within the same beside the input it holds whole, once; a file one byte
+// larger is refused at once. The files are
 // sparse, so they cost no disk.
 #include <gtest/gtest.h>
 
@@ -67,11 +68,15 @@ TEST_F(LargeFile, ALargestFileOfEmptySectionsIsReadInFlatMemory)
         const char* what;
         std::vector<std::string> args;
         std::string output; // where stdout goes: the listings, of hundreds of MB, go nowhere
+        long heldKiB;       // the input held in memory whole
     };
     const Case cases[] = {
-        {"inspect", {"inspect", map}, "/dev/null"},
-        {"inspect --json", {"inspect", quarter, "--json"}, "/dev/null"},
-        {"run", {"run", "daubster", map, file("out.dat"), "--seed", "1", "--sections"}, file("summary.txt")},
+        {"inspect", {"inspect", map}, "/dev/null", 0},
+        {"inspect --json", {"inspect", quarter, "--json"}, "/dev/null", 0},
+        {"run",
+         {"run", "daubster", map, file("out.dat"), "--seed", "1", "--sections"},
+         file("summary.txt"),
+         static_cast<long>(mapfile::MaxMapFileSize / 1024)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -79,7 +84,7 @@ TEST_F(LargeFile, ALargestFileOfEmptySectionsIsReadInFlatMemory)
         EXPECT_EQ(run.exitCode, ExitDone) << textOf(errors);
         EXPECT_EQ(textOf(errors), "");
         EXPECT_GT(run.peakResidentKiB, 0);
-        EXPECT_LT(run.peakResidentKiB, PeakLimitKiB);
+        EXPECT_LT(run.peakResidentKiB, PeakLimitKiB + c.heldKiB);
     }
     // The run wrote every section, and printed a thousand of them and a count
     // of the rest.

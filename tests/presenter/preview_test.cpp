@@ -40,6 +40,30 @@ void writeSampleMap(const fs::path& path)
     mapgen::writeFileSafely(path, mapgen::GenerateMap(mapgen::SampleMapOptions()));
 }
 
+// A map with every section stored unpacked, so that the maps of every seed
+// have one size.
+std::string unpackedMap(uint64_t seed)
+{
+    mapgen::MapGenOptions options;
+    options.seed = seed;
+    mapgen::MapBuilder builder;
+    for (const mapgen::GeneratedSection& section : mapgen::GenerateMapSections(options).sections)
+        builder.addSection(section.sectionType, section.payload, 0);
+    return std::string(builder.bytes().begin(), builder.bytes().end());
+}
+
+// Another map put in the file's place with the file's size and time stamp,
+// as a map saved again within the time stamp's resolution has them.
+void replaceKeepingSizeAndTime(const fs::path& path, const std::string& bytes)
+{
+    const fs::file_time_type time = fs::last_write_time(path);
+    ASSERT_EQ(fs::file_size(path), bytes.size());
+    writeBytes(path, bytes);
+    fs::last_write_time(path, time);
+}
+
+std::string text(const run::Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
 // Hexes whose paint differs between two plans.
 int differingHexes(const render::PicturePlan& a, const render::PicturePlan& b)
 {
@@ -288,6 +312,82 @@ TEST_F(PreviewTest, TheInputIsReadOnceWhileItStaysAsItWas)
     EXPECT_EQ(differingHexes(preview.plan, render::planComparison(map, changes::compareMaps(map, map), "")),
               preview.summary.hexesChanged)
         << "only the hexes the run changes differ from the new map's own";
+}
+
+// Process writes the map the preview shows: when the input's bytes are no
+// longer those the preview was made from, even with the same size and time
+// stamp, nothing is written until a new preview shows the map as it is and
+// the designer has said to process it.
+TEST_F(PreviewTest, ProcessOfAnInputChangedSinceItsPreviewPreviewsItAgainAndAsksFirst)
+{
+    const fs::path input = m_root / "in.dat";
+    const fs::path output = m_root / "out.dat";
+    const fs::path outputTitle = m_root / "out.cmt";
+    writeBytes(input, unpackedMap(1));
+    MainPresenter& presenter = open();
+    presenter.comboTaskClick(2); // Daubster
+    presenter.setInputName(input.string());
+    presenter.setOutputName(output.string());
+    const std::shared_ptr<const run::Bytes> firstMap = previewNow().map;
+    ASSERT_TRUE(firstMap);
+
+    // Unchanged, it is written at once.
+    presenter.btnProcessClick();
+    ASSERT_EQ(doneCut(m_dialogs.shown), std::vector<ShownBox>{Done});
+    EXPECT_EQ(readBytes(output), text(*firstMap));
+    fs::remove(output);
+    fs::remove(outputTitle);
+    m_runner->finishAll();
+    presenter.takePreview();
+
+    struct Case {
+        const char* what;
+        uint64_t seed; // of the map put over the input
+        bool answer;
+    };
+    const Case cases[] = {{"answered No", 2, false}, {"answered Yes", 3, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::shared_ptr<const run::Bytes> shownMap = presenter.preview()->map;
+        const int reads = m_runner->input.reads();
+        replaceKeepingSizeAndTime(input, unpackedMap(c.seed));
+        m_dialogs.shown.clear();
+        m_dialogs.yesNo = {c.answer};
+        uint64_t shownWhenAsked = 0;
+        m_dialogs.onBox = [&](const ShownBox& box) {
+            if (box.kind == BoxKind::Confirmation)
+                shownWhenAsked = presenter.preview()->generation;
+        };
+
+        presenter.btnProcessClick();
+        EXPECT_TRUE(m_dialogs.shown.empty()) << "asked before the preview shows the map as it is";
+        EXPECT_FALSE(fs::exists(output));
+        ASSERT_EQ(m_runner->jobs.size(), 1u) << "no new preview was asked for";
+        m_runner->finish();
+        ASSERT_TRUE(presenter.takePreview());
+        m_dialogs.onBox = nullptr;
+        const Preview& preview = *presenter.preview();
+        ASSERT_FALSE(preview.failure) << *preview.failure;
+        ASSERT_TRUE(preview.map);
+        EXPECT_EQ(m_runner->input.reads(), reads + 1) << "the input was not read again";
+        EXPECT_NE(text(*preview.map), text(*shownMap)) << "the preview still shows the old map";
+        EXPECT_EQ(shownWhenAsked, preview.generation) << "the question came before the new preview was shown";
+
+        const ShownBox question{BoxKind::Confirmation, std::string(InputChangedQuestion)};
+        if (c.answer) {
+            EXPECT_EQ(doneCut(m_dialogs.shown), (std::vector<ShownBox>{question, Done}));
+            EXPECT_EQ(readBytes(output), text(*preview.map)) << "Process wrote another map than the one previewed";
+            fs::remove(output);
+            fs::remove(outputTitle);
+        } else {
+            EXPECT_EQ(m_dialogs.shown, std::vector<ShownBox>{question});
+            EXPECT_FALSE(fs::exists(output));
+            EXPECT_FALSE(fs::exists(outputTitle));
+        }
+        EXPECT_TRUE(m_dialogs.yesNo.empty());
+        m_runner->finishAll();
+        presenter.takePreview();
+    }
 }
 
 TEST_F(PreviewTest, AnInputThatCannotBePreviewedSaysWhy)

@@ -1,6 +1,6 @@
 // Faults injected behind the run's file access at every point where a real
-// disk or device can fail: a read that fails after N bytes of the input (in
-// either pass), a write that fails after N bytes of the map or of its title
+// disk or device can fail: a read that fails after N bytes of the input (read
+// once, whole, for both passes), a write that fails after N bytes of the map or of its title
 // file, a create and a rename that fail. Whatever fails, the run says so and
 // names the file, the input stays as it was, an existing output and its title
 // file stay as they were, and no partial or temporary file is left.
@@ -160,33 +160,29 @@ struct FaultFixture : ::testing::Test {
     const Bytes oldTitle = Bytes(mapfile::TitleFileSize, 'T');
 };
 
-// Daubster reads the input once; Cragheaver surveys it first, then reads it again.
+// Daubster rewrites the map alone; Cragheaver surveys it first. Both read
+// the input once, before either pass.
 constexpr TaskKind FaultTasks[] = {TaskKind::Daubster, TaskKind::Cragheaver};
 
-TEST_F(FaultFixture, AReadThatFailsAfterNBytesFailsTheRunInEitherPass)
+TEST_F(FaultFixture, AReadThatFailsAfterNBytesFailsTheRunWhicheverPassesItMakes)
 {
     const SectionPlace& attributes =
         *std::find_if(inputPlaces.begin(), inputPlaces.end(), [](const SectionPlace& p) { return p.sectionType == 8; });
     for (const TaskKind task : FaultTasks) {
-        const int openings = tasks::taskSurveysFirst(task) ? 2 : 1;
-        for (int opening = 1; opening <= openings; ++opening) {
-            for (const FailurePoint& point : failurePoints(map, inputPlaces, attributes)) {
-                for (const bool hadOutput : {false, true}) {
-                    SCOPED_TRACE(std::string(tasks::taskName(task)) + ", reading " +
-                                 (opening == 1 ? "the first time" : "the second time") + ", " + point.where + " (" +
-                                 std::to_string(point.afterBytes) + ")" + (hadOutput ? ", over an old output" : ""));
-                    if (hadOutput)
-                        putOldOutput();
-                    const std::vector<std::string> before = folder.listing();
-                    FaultyFiles files;
-                    files.failReadAfter = point.afterBytes;
-                    files.failReadInOpening = opening;
-                    const RunResult result = run(task, files);
-                    expectFailedAndNothingLost(result, "Cannot read the input map", input, hadOutput, before);
-                    EXPECT_EQ(files.readsOpened, opening) << "the run went on reading after the failure";
-                    std::filesystem::remove(output);
-                    std::filesystem::remove(outputTitle);
-                }
+        for (const FailurePoint& point : failurePoints(map, inputPlaces, attributes)) {
+            for (const bool hadOutput : {false, true}) {
+                SCOPED_TRACE(std::string(tasks::taskName(task)) + ", " + point.where + " (" +
+                             std::to_string(point.afterBytes) + ")" + (hadOutput ? ", over an old output" : ""));
+                if (hadOutput)
+                    putOldOutput();
+                const std::vector<std::string> before = folder.listing();
+                FaultyFiles files;
+                files.failReadAfter = point.afterBytes;
+                const RunResult result = run(task, files);
+                expectFailedAndNothingLost(result, "Cannot read the input map", input, hadOutput, before);
+                EXPECT_EQ(files.readsOpened, 1) << "the input was opened again";
+                std::filesystem::remove(output);
+                std::filesystem::remove(outputTitle);
             }
         }
     }

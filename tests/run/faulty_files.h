@@ -29,7 +29,6 @@ public:
     long failWriteAfter = -1;     // bytes into the map
     long failTitleWriteAfter = -1;
     long failReadAfter = -1;      // bytes into the input
-    int failReadInOpening = 0;    // which opening of the input reads fail in (1 the first); 0 every one
 
     std::unique_ptr<std::istream> openForReading(const std::filesystem::path& path) override
     {
@@ -37,7 +36,7 @@ public:
         if (failOpenRead)
             throw run::FileAccessError("injected open failure");
         auto real = run::localFiles().openForReading(path);
-        if (failReadAfter < 0 || (failReadInOpening != 0 && failReadInOpening != readsOpened))
+        if (failReadAfter < 0)
             return real;
         return std::make_unique<FailingInput>(*real, failReadAfter);
     }

@@ -136,8 +136,8 @@ TEST_F(RunFixture, EachPassHandsEachTaskExactlyItsSectionTypes)
         EXPECT_EQ(task.surveyed, c.survey);
         EXPECT_EQ(task.rewritten, c.rewrite);
         EXPECT_EQ(task.events, (std::vector<std::string>{"reset", "decide"}));
-        // The tasks that need no survey read the input once.
-        EXPECT_EQ(files.readsOpened, tasks::taskSurveysFirst(c.task) ? 2 : 1);
+        // Every task reads the input once, those that survey it first too.
+        EXPECT_EQ(files.readsOpened, 1);
         EXPECT_EQ(result.surveyed, tasks::taskSurveysFirst(c.task));
         EXPECT_EQ(result.sections.size(), 12u);
     }

@@ -603,6 +603,9 @@ LRESULT TfrmMain::handle(UINT message, WPARAM wParam, LPARAM lParam)
     case PreviewMessage:
         if (m_presenter.takePreview())
             refresh();
+        // Taking it may have run Process.
+        if (m_presenter.closePending())
+            closeWindow();
         return 0;
     case InputExitMessage:
         m_presenter.edtInputExit();
