@@ -68,6 +68,9 @@ std::string failureMessage(const RunRequest& request)
         return "The input " + request.inputName.quoted() + " is too large to be a map: " + e.what();
     } catch (const mapfile::MapFileError& e) {
         return "The input map " + request.inputName.quoted() + " is damaged: " + e.what();
+    } catch (const std::bad_alloc&) {
+        // Many jobs of a batch at once, or a system short of memory.
+        return "There is not enough memory for the run on " + request.inputName.quoted();
     } catch (const std::exception& e) {
         return "The run failed on " + request.inputName.quoted() + ": " + e.what();
     }

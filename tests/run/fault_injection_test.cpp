@@ -232,6 +232,7 @@ TEST_F(FaultFixture, AMapThatCannotBeCreatedOrRenamedFailsTheRun)
         std::string what;
         std::function<void(FaultyFiles&)> inject;
         std::string cause;
+        bool namesTheInput = false; // rather than the output
     };
     const Case cases[] = {
         {"the map cannot be created", [](FaultyFiles& f) { f.failCreate = true; }, "Cannot create the output map"},
@@ -239,6 +240,8 @@ TEST_F(FaultFixture, AMapThatCannotBeCreatedOrRenamedFailsTheRun)
          "Cannot replace the output map"},
         {"neither the map nor its title can be renamed",
          [](FaultyFiles& f) { f.failRename = f.failTitleRename = true; }, "Cannot replace the output map"},
+        {"no memory is left for the map", [](FaultyFiles& f) { f.noMemoryToCreate = true; },
+         "There is not enough memory for the run on", true},
     };
     for (const TaskKind task : FaultTasks) {
         for (const Case& c : cases) {
@@ -250,7 +253,7 @@ TEST_F(FaultFixture, AMapThatCannotBeCreatedOrRenamedFailsTheRun)
                 const std::vector<std::string> before = folder.listing();
                 FaultyFiles files;
                 c.inject(files);
-                expectFailedAndNothingLost(run(task, files), c.cause, output, hadOutput, before);
+                expectFailedAndNothingLost(run(task, files), c.cause, c.namesTheInput ? input : output, hadOutput, before);
                 std::filesystem::remove(output);
                 std::filesystem::remove(outputTitle);
             }

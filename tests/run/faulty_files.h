@@ -23,6 +23,7 @@ public:
     int readsOpened = 0;
     bool failOpenRead = false;
     bool failCreate = false;      // of the map (not the title file)
+    bool noMemoryToCreate = false; // the map's create finds no memory left
     bool failTitleCreate = false;
     bool failRename = false;      // of the map
     bool failTitleRename = false;
@@ -45,6 +46,8 @@ public:
         const bool title = isTitle(target);
         if ((title && failTitleCreate) || (!title && failCreate))
             throw run::FileAccessError("injected create failure");
+        if (!title && noMemoryToCreate)
+            throw std::bad_alloc();
         return std::make_unique<FaultyOutput>(run::localFiles().createBeside(target), title ? failTitleWriteAfter : failWriteAfter,
                                               title ? failTitleRename : failRename);
     }
