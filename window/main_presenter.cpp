@@ -17,6 +17,7 @@
 
 #include "changes/change_summary.h"
 #include "mapfile/title_file.h"
+#include "platform/decimal.h"
 #include "platform/paths.h"
 #include "run/run.h"
 #include "run/task_options.h"
@@ -584,32 +585,11 @@ void MainPresenter::askToProcessChangedInput()
 
 // ---- The seed and the preview ---------------------------------------------------------
 
-namespace {
-
-// A whole number from 0 to 2^64 - 1 in decimal digits alone, as the command
-// line's --seed takes it; nullopt for anything else.
-std::optional<uint64_t> parseSeed(std::string_view text)
-{
-    if (text.empty() || text.size() > 40)
-        return std::nullopt;
-    uint64_t value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        const auto digit = static_cast<uint64_t>(c - '0');
-        if (value > (UINT64_MAX - digit) / 10)
-            return std::nullopt;
-        value = value * 10 + digit;
-    }
-    return value;
-}
-
-} // namespace
-
 void MainPresenter::setSeedText(std::string text)
 {
     m_seedText = std::move(text);
-    m_seed = parseSeed(m_seedText);
+    // Decimal digits alone, as the command line's --seed takes them.
+    m_seed = platform::parseDecimal(m_seedText);
     requestPreview();
 }
 

@@ -111,7 +111,8 @@ public:
     void btnProcessClick();
     void btnAboutClick();
     // The seed field's text as it now stands: a whole number from 0 to
-    // 18446744073709551615, in decimal.
+    // 18446744073709551615 in decimal digits alone, as the command line
+    // takes it (platform/decimal.h).
     void setSeedText(std::string text);
     // A new seed, drawn from the random source seeded at start-up.
     void btnNewSeedClick();

@@ -212,7 +212,10 @@ TEST_F(RunVerb, NumbersAreDecimalWithOrWithoutLeadingZeros)
     // The seed as printed, and in JSON as a number and as decimal text.
     ASSERT_EQ(run({"daubster", SampleMap, file("s.dat"), "--seed", "0777"}), ExitDone) << err.str();
     EXPECT_NE(out.str().find("seed: 777\n"), std::string::npos) << out.str();
-    ASSERT_EQ(run({"daubster", SampleMap, file("t.dat"), "--seed", "018446744073709551615", "--json"}), ExitDone);
+    // As many zeros in front as one likes: the window's seed field takes the same.
+    ASSERT_EQ(run({"daubster", SampleMap, file("t.dat"), "--seed", std::string(26, '0') + "18446744073709551615",
+                   "--json"}),
+              ExitDone);
     EXPECT_NE(out.str().find("\"seed\":18446744073709551615,\"seedText\":\"18446744073709551615\","),
               std::string::npos)
         << out.str();

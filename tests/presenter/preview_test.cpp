@@ -445,6 +445,9 @@ TEST_F(PreviewTest, TheSeedFieldTakesAWholeNumberAndProcessRefusesAnythingElse)
         {"007", 7},
         {"18446744073709551615", UINT64_MAX},
         {"18446744073709551616", std::nullopt},
+        // Zeros in front count for nothing, however many, as on the command line.
+        {"0000000000000000000000000018446744073709551614", UINT64_MAX - 1},
+        {"0000000000000000000000000018446744073709551616", std::nullopt},
         {"", std::nullopt},
         {"-1", std::nullopt},
         {" 5", std::nullopt},
