@@ -25,6 +25,7 @@
 #include "single_run.h"
 #include "hexgrid/random_source.h"
 #include "mapfile/title_file.h"
+#include "platform/ascii_case.h"
 #include "platform/files.h"
 #include "platform/name_case.h"
 #include "platform/paths.h"
@@ -203,7 +204,7 @@ public:
     explicit BatchNames(bool folderIgnoresCase) : m_ignoresCase(folderIgnoresCase) {}
 
 private:
-    std::string key(const std::string& name) const { return m_ignoresCase ? lowered(name) : name; }
+    std::string key(const std::string& name) const { return m_ignoresCase ? platform::asciiLowered(name) : name; }
 
     bool m_ignoresCase;
     std::map<std::string, Writer> m_writers;

@@ -9,6 +9,7 @@
 
 #include "run/run.h"
 #include "command.h"
+#include "platform/ascii_case.h"
 #include "platform/decimal.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -56,14 +57,6 @@ std::string notUtf8Note(std::string_view what)
     return "the " + std::string(what) + " name is not valid UTF-8: its invalid bytes show as U+FFFD here";
 }
 
-std::string lowered(std::string_view text)
-{
-    std::string low(text);
-    for (char& c : low)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return low;
-}
-
 std::string printable(std::string_view text)
 {
     std::string shown;
@@ -93,7 +86,10 @@ std::string printable(std::string_view text)
     return shown;
 }
 
-bool isPngName(const std::string& name) { return name.size() >= 4 && lowered(name.substr(name.size() - 4)) == ".png"; }
+bool isPngName(const std::string& name)
+{
+    return name.size() >= 4 && platform::asciiLowered(name.substr(name.size() - 4)) == ".png";
+}
 
 std::vector<std::string> namesLeadingOn(const std::string& name)
 {

@@ -50,10 +50,6 @@ bool isUtf8(std::string_view text);
 // names the field ("input", "file").
 std::string notUtf8Note(std::string_view what);
 
-// `text` in lower case, ASCII letters only: task names as the command line
-// shows them ("daubster"), and names where letter case does not count.
-std::string lowered(std::string_view text);
-
 // `text` as a line of text shows it, on a terminal or in a log: each control
 // character (a line break, the escape that starts a terminal's commands, the
 // C1 controls U+0080..U+009F) written out visibly, "\n", "\t", "\x1b",

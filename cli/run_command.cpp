@@ -20,6 +20,7 @@
 #include "run_arguments.h"
 #include "single_run.h"
 #include "hexgrid/random_source.h"
+#include "platform/ascii_case.h"
 #include "run/task_descriptions.h"
 #include "run/task_options.h"
 #ifdef RUTMIRE_HAVE_RENDER
@@ -36,7 +37,7 @@ std::string taskList()
 {
     std::string list;
     for (const TaskKind kind : tasks::AllTaskKinds)
-        list += (list.empty() ? "" : ", ") + lowered(tasks::taskName(kind));
+        list += (list.empty() ? "" : ", ") + platform::asciiLowered(tasks::taskName(kind));
     return list;
 }
 

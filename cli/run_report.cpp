@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "command.h"
+#include "platform/ascii_case.h"
 #include "run/task_options.h"
 #include "tasks/task_sections.h"
 
@@ -101,7 +102,7 @@ void printJson(std::ostream& out, tasks::TaskKind kind, const run::RunRequest& r
                const std::vector<std::string>& notes, const PictureReport* picture,
                const changes::ChangeSummary* summary)
 {
-    Json json{{"task", lowered(tasks::taskName(kind))},
+    Json json{{"task", platform::asciiLowered(tasks::taskName(kind))},
               {"input", request.inputName.text()},
               {"output", request.outputName.text()},
               {"seed", *request.seed},

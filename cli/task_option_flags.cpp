@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "command.h"
+#include "platform/ascii_case.h"
 #include "run/task_options.h"
 
 namespace rutmire::cli {
@@ -67,8 +68,8 @@ std::string helpOf(std::string_view name)
             part = parts.insert(parts.end(), {words, ""});
         for (const run::OptionUse& use : d.uses)
             if (use.place != 0)
-                part->second += (part->second.empty() ? "" : ", ") + lowered(tasks::taskName(use.task)) + ": " +
-                                valueText(d, use.defaultValue);
+                part->second += (part->second.empty() ? "" : ", ") + platform::asciiLowered(tasks::taskName(use.task)) +
+                                ": " + valueText(d, use.defaultValue);
     }
     std::string help;
     for (const auto& [words, defaults] : parts)
@@ -145,7 +146,7 @@ std::optional<std::string> TaskOptionFlags::applyTo(TaskKind kind, tasks::TaskOp
             continue;
         const OptionDescription* option = run::optionOnCommandLine(kind, flag->name);
         if (!option)
-            return lowered(tasks::taskName(kind)) + " has no option --" + std::string(flag->name);
+            return platform::asciiLowered(tasks::taskName(kind)) + " has no option --" + std::string(flag->name);
         int value = 0;
         switch (option->kind) {
         case OptionKind::Check: value = flag->on ? 1 : 0; break;

@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "ascii_case.h"
 #include "files.h"
 #include "paths.h"
 
@@ -37,14 +38,6 @@ fs::path otherCase(const fs::path& name)
             c = static_cast<fs::path::value_type>(c - 'A' + 'a');
     }
     return fs::path(text);
-}
-
-std::string loweredText(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return text;
 }
 
 // Whether the folder lists `name` as an entry of its own, spelt as it is.
@@ -188,7 +181,7 @@ std::string FolderCase::folderKey(const fs::path& folder)
         const std::string text = utf8FromPath(part);
         if (above.empty() || (part == folder.root_directory() && above == folder.root_name())) {
             // The drive or the root: drive letters never tell folders apart.
-            key += WindowsNames ? loweredText(text) : text;
+            key += WindowsNames ? asciiLowered(text) : text;
         } else {
             if (!key.empty() && key.back() != '/' && key.back() != '\\')
                 key += '/';
@@ -197,7 +190,7 @@ std::string FolderCase::folderKey(const fs::path& folder)
                 answer =
                     m_answers.emplace(above, probe(above, CaseProbe::LookOnly, part).value_or(FileSystemIgnoresCase))
                         .first;
-            key += answer->second ? loweredText(text) : text;
+            key += answer->second ? asciiLowered(text) : text;
         }
         above /= part;
     }
@@ -217,7 +210,7 @@ std::string FolderCase::nameKey(const fs::path& name)
     }
     const auto& [full, key] = folder->second;
     const std::string text = utf8FromPath(file);
-    return key + "/" + (ignoresCase(full) ? loweredText(text) : text);
+    return key + "/" + (ignoresCase(full) ? asciiLowered(text) : text);
 }
 
 std::optional<FileIdentity> fileIdentity(const fs::path& name)

@@ -6,6 +6,7 @@
 #include <random>
 #include <system_error>
 
+#include "ascii_case.h"
 #include "files.h"
 #include "name_case.h"
 #include "wide_text.h"
@@ -65,12 +66,7 @@ bool sameNameOnFileSystem(const fs::path& a, const fs::path& b)
     const bool equalButForCase = CompareStringOrdinal(wa.data(), static_cast<int>(wa.size()), wb.data(),
                                                       static_cast<int>(wb.size()), TRUE) == CSTR_EQUAL;
 #else
-    const std::string& na = a.native();
-    const std::string& nb = b.native();
-    auto fold = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; };
-    const bool equalButForCase =
-        na.size() == nb.size() && std::equal(na.begin(), na.end(), nb.begin(),
-                                             [&](unsigned char x, unsigned char y) { return fold(x) == fold(y); });
+    const bool equalButForCase = sameIgnoringAsciiCase(a.native(), b.native());
 #endif
     // Whether letter case counts is the folders' own (name_case.h).
     return equalButForCase && foldersIgnoreCaseWhereNamesDiffer(a, b);

@@ -1,11 +1,11 @@
 #include "settings_file.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <optional>
 #include <ostream>
 
+#include "platform/ascii_case.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 
@@ -35,16 +35,6 @@ std::string_view trimmed(std::string_view text)
     while (!text.empty() && blank(text.back()))
         text.remove_suffix(1);
     return text;
-}
-
-bool sameName(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
 }
 
 // "[name]" gives name; anything else nullopt.
@@ -165,7 +155,7 @@ void place(std::vector<std::string>& lines, std::string_view section, std::strin
         if (const auto name = sectionName(lines[i])) {
             if (inSection)
                 break;
-            inSection = sameName(*name, section);
+            inSection = platform::sameIgnoringAsciiCase(*name, section);
             if (inSection) {
                 sectionLine = i;
                 lastOfSection = i;
@@ -176,7 +166,7 @@ void place(std::vector<std::string>& lines, std::string_view section, std::strin
             continue;
         if (!trimmed(lines[i]).empty())
             lastOfSection = i;
-        if (const auto entry = keyLine(lines[i]); entry && sameName(entry->key, key) && !keyAt)
+        if (const auto entry = keyLine(lines[i]); entry && platform::sameIgnoringAsciiCase(entry->key, key) && !keyAt)
             keyAt = i;
     }
 
@@ -272,12 +262,12 @@ std::string SettingsFile::readString(std::string_view section, std::string_view 
     bool inSection = false;
     for (const std::string& line : load(source()).lines) {
         if (const auto name = sectionName(line)) {
-            inSection = sameName(*name, section);
+            inSection = platform::sameIgnoringAsciiCase(*name, section);
             continue;
         }
         if (!inSection)
             continue;
-        if (const auto entry = keyLine(line); entry && sameName(entry->key, key))
+        if (const auto entry = keyLine(line); entry && platform::sameIgnoringAsciiCase(entry->key, key))
             return std::string(valueRead(entry->value));
     }
     return std::string(fallback);

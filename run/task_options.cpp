@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cassert>
-#include <cctype>
 
 #include "mapfile/scenario.h"
+#include "platform/ascii_case.h"
 
 namespace rutmire::run {
 
@@ -264,9 +264,7 @@ bool sameName(std::string_view a, std::string_view b, bool ignoreCase)
 {
     if (!ignoreCase)
         return a == b;
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
+    return platform::sameIgnoringAsciiCase(a, b);
 }
 
 } // namespace

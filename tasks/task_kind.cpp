@@ -1,7 +1,6 @@
 #include "task_kind.h"
 
-#include <cctype>
-
+#include "platform/ascii_case.h"
 #include "task_sections.h"
 
 namespace rutmire::tasks {
@@ -15,17 +14,9 @@ std::optional<TaskKind> taskFromPosition(int position)
 
 std::optional<TaskKind> taskFromName(std::string_view name)
 {
-    for (const TaskKind kind : AllTaskKinds) {
-        const std::string_view candidate = taskName(kind);
-        if (candidate.size() != name.size())
-            continue;
-        bool same = true;
-        for (size_t i = 0; i < name.size() && same; ++i)
-            same = std::tolower(static_cast<unsigned char>(candidate[i])) ==
-                   std::tolower(static_cast<unsigned char>(name[i]));
-        if (same)
+    for (const TaskKind kind : AllTaskKinds)
+        if (platform::sameIgnoringAsciiCase(taskName(kind), name))
             return kind;
-    }
     return std::nullopt;
 }
 
