@@ -310,23 +310,11 @@ struct BatchOrder {
     std::vector<std::vector<size_t>> waitsFor;
 };
 
-// The names' keys: folders' links resolved (once per folder), letter case
-// as each folder heeds it.
-class FileKeys {
-public:
-    explicit FileKeys(platform::FolderCase& names) : m_names(names) {}
-    std::string key(const std::filesystem::path& name) { return m_names.nameKey(name); }
-
-private:
-    platform::FolderCase& m_names;
-};
-
 BatchOrder batchOrder(const std::vector<std::string>& inputs, const std::filesystem::path& folder,
                       platform::FolderCase& names)
 {
     BatchOrder order;
     order.waitsFor.resize(inputs.size());
-    FileKeys keys(names);
     std::map<std::string, size_t> lastWriter;
     std::map<std::string, std::vector<size_t>> readersSinceWrite;
     for (size_t i = 0; i < inputs.size(); ++i) {
@@ -334,12 +322,12 @@ BatchOrder batchOrder(const std::vector<std::string>& inputs, const std::filesys
         const platform::MapName input(inputs[i]);
         for (const std::string& name : {input.text(), input.titleText()})
             for (const std::string& leadsTo : namesLeadingOn(name))
-                reads.push_back(keys.key(platform::pathFromUtf8(leadsTo)));
+                reads.push_back(names.nameKey(platform::pathFromUtf8(leadsTo)));
         std::vector<std::string> writes;
         const std::filesystem::path file = platform::pathFromUtf8(inputs[i]).filename();
         if (!file.empty()) {
             const platform::MapName output(platform::utf8FromPath(folder / file));
-            writes = {keys.key(output.path()), keys.key(output.titlePath())};
+            writes = {names.nameKey(output.path()), names.nameKey(output.titlePath())};
         }
         std::vector<size_t>& waits = order.waitsFor[i];
         for (const std::string& key : reads)

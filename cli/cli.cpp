@@ -13,6 +13,7 @@
 #include "platform/decimal.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/name_case.h"
 
 namespace rutmire::cli {
 
@@ -111,7 +112,7 @@ std::optional<std::string> pictureRefusal(const std::string& picture, const std:
 {
     for (const std::string& name : namesLeadingOn(picture))
         for (const NamedFile& file : files)
-            if (run::namesSameFile(name, file.name))
+            if (platform::namesSameFile(name, file.name))
                 return "the picture " + picture + " would replace the " + file.role + " " + file.name +
                        "; name another picture";
     const std::optional<platform::NameKind> kind = platform::nameKind(platform::pathFromUtf8(picture));

@@ -235,4 +235,39 @@ std::optional<FileIdentity> fileIdentity(const fs::path& name)
 #endif
 }
 
+bool namesSameFile(const std::string& a, const std::string& b)
+{
+    return namesSameFile(pathFromUtf8(a), pathFromUtf8(b));
+}
+
+bool namesSameFile(const fs::path& pa, const fs::path& pb)
+{
+    // One look at each name answers most cases: two files that exist are one
+    // when they are the same file (links and differently written names
+    // included), and an existing file is never a name where nothing is.
+    // Otherwise the names decide, letter by letter: where neither exists,
+    // and where both do as two spellings of one name in a folder that
+    // ignores letter case, which may give them two file numbers (a FAT
+    // stick through FUSE).
+    std::error_code ea;
+    std::error_code eb;
+    const fs::file_status a = fs::status(pa, ea);
+    const fs::file_status b = fs::status(pb, eb);
+    const bool aThere = !ea && fs::exists(a);
+    const bool bThere = !eb && fs::exists(b);
+    if (aThere && bThere) {
+        const std::optional<FileIdentity> ia = fileIdentity(pa);
+        if (ia && ia == fileIdentity(pb))
+            return true;
+    } else if ((aThere && b.type() == fs::file_type::not_found) || (bThere && a.type() == fs::file_type::not_found)) {
+        return false;
+    }
+    auto normal = [](const fs::path& p) {
+        std::error_code e;
+        fs::path full = fs::weakly_canonical(fs::absolute(p, e), e);
+        return e ? fs::absolute(p, e).lexically_normal() : full;
+    };
+    return sameNameOnFileSystem(normal(pa), normal(pb));
+}
+
 } // namespace rutmire::platform

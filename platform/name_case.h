@@ -80,4 +80,14 @@ struct FileIdentity {
 // Nullopt where nothing is there or the system does not tell.
 std::optional<FileIdentity> fileIdentity(const std::filesystem::path& name);
 
+// The rule by which two names lead to one file, for the run and the batch
+// alike: where both are there, one identity (links and differently written
+// names included); an existing file is never a name where nothing is;
+// otherwise the same absolute name with the folders' links resolved,
+// ignoring letter case where the folders holding them do. A batch keeps it
+// as keys: fileIdentity for what is there, FolderCase::nameKey for the name.
+bool namesSameFile(const std::filesystem::path& a, const std::filesystem::path& b);
+// The same for names in UTF-8.
+bool namesSameFile(const std::string& a, const std::string& b);
+
 } // namespace rutmire::platform

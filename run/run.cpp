@@ -18,6 +18,7 @@
 #include "memory_files.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/name_case.h"
 #include "task_settings.h"
 #include "tasks/task_masks.h"
 #include "tasks/task_sections.h"
@@ -219,41 +220,6 @@ bool showsStrict(TaskKind kind) { return taskHasOption(kind, TaskOption::Strict)
 
 } // namespace
 
-bool namesSameFile(const std::string& a, const std::string& b)
-{
-    return namesSameFile(platform::pathFromUtf8(a), platform::pathFromUtf8(b));
-}
-
-bool namesSameFile(const fs::path& pa, const fs::path& pb)
-{
-    // One look at each name answers most cases: two files that exist are one
-    // when they are the same file (links and differently written names
-    // included), and an existing file is never a name where nothing is.
-    // Otherwise the names decide, letter by letter: where neither exists,
-    // and where both do as two spellings of one name in a folder that
-    // ignores letter case, which may give them two file numbers (a FAT
-    // stick through FUSE).
-    std::error_code ea;
-    std::error_code eb;
-    const fs::file_status a = fs::status(pa, ea);
-    const fs::file_status b = fs::status(pb, eb);
-    const bool aThere = !ea && fs::exists(a);
-    const bool bThere = !eb && fs::exists(b);
-    if (aThere && bThere) {
-        std::error_code ec;
-        if (fs::equivalent(pa, pb, ec))
-            return true;
-    } else if ((aThere && b.type() == fs::file_type::not_found) || (bThere && a.type() == fs::file_type::not_found)) {
-        return false;
-    }
-    auto normal = [](const fs::path& p) {
-        std::error_code e;
-        fs::path full = fs::weakly_canonical(fs::absolute(p, e), e);
-        return e ? fs::absolute(p, e).lexically_normal() : full;
-    };
-    return platform::sameNameOnFileSystem(normal(pa), normal(pb));
-}
-
 namespace {
 
 // Why the names cannot be used, or nullopt when they can.
@@ -267,10 +233,10 @@ std::optional<std::string> refusalOf(const RunRequest& request)
         return std::string(NoOutputMessage);
     // The input and its title file are never written: neither as the output
     // nor as the output's title file ("a.dat" into "a.v2" would write a.cmt).
-    if (namesSameFile(output.path(), input.path()) || namesSameFile(output.titlePath(), input.path()) ||
-        namesSameFile(output.path(), input.titlePath()) || namesSameFile(output.titlePath(), input.titlePath()))
+    if (platform::namesSameFile(output.path(), input.path()) || platform::namesSameFile(output.titlePath(), input.path()) ||
+        platform::namesSameFile(output.path(), input.titlePath()) || platform::namesSameFile(output.titlePath(), input.titlePath()))
         return std::string(SameFileMessage);
-    if (namesSameFile(output.titlePath(), output.path()))
+    if (platform::namesSameFile(output.titlePath(), output.path()))
         return std::string("The output file cannot be a title file (.cmt): its title would overwrite the map. "
                            "Please specify a different output file.");
     if (platform::nameKind(output.path()) == platform::NameKind::Folder)

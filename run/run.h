@@ -109,13 +109,6 @@ inline constexpr const char* ReplaceQuestion =
 inline constexpr const char* NoInputMessage = "No input file is named. Please specify an input file.";
 inline constexpr const char* NoOutputMessage = "No output file is named. Please specify an output file.";
 
-// True when both names lead to one file: the same file where both exist
-// (links and differently written names included), else the same absolute
-// name, ignoring letter case where the folders holding them do (as they
-// show when looked at, platform/name_case.h).
-bool namesSameFile(const std::filesystem::path& a, const std::filesystem::path& b);
-bool namesSameFile(const std::string& a, const std::string& b);
-
 RunResult ProcessRun(Workspace& workspace, const RunRequest& request, const RunCallbacks& callbacks,
                      FileAccess& files = localFiles());
 

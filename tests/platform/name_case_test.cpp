@@ -6,7 +6,6 @@
 #include "platform/name_case.h"
 #include "platform/paths.h"
 #include "platform_fixtures.h"
-#include "run/run.h"
 
 namespace rutmire::platform {
 namespace {
@@ -61,15 +60,15 @@ TEST(NameCaseProbe, SameFileCheckAsksTheFolder)
             return std::nullopt;
         });
         // Neither there yet.
-        EXPECT_EQ(run::namesSameFile(utf8FromPath(base / "out.dat"), utf8FromPath(base / "OUT.dat")), ignores);
+        EXPECT_EQ(platform::namesSameFile(utf8FromPath(base / "out.dat"), utf8FromPath(base / "OUT.dat")), ignores);
         EXPECT_EQ(sameNameOnFileSystem(base / "out.dat", base / "OUT.dat"), ignores);
         // Both there, as two files with two numbers, as a FAT stick may show
         // one file through FUSE: one file where the folder ignores case.
         if (twoFiles) {
-            EXPECT_EQ(run::namesSameFile(utf8FromPath(base / "a.dat"), utf8FromPath(base / "A.DAT")), ignores);
+            EXPECT_EQ(platform::namesSameFile(utf8FromPath(base / "a.dat"), utf8FromPath(base / "A.DAT")), ignores);
         }
-        EXPECT_TRUE(run::namesSameFile(utf8FromPath(base / "a.dat"), utf8FromPath(base / "a.dat")));
-        EXPECT_FALSE(run::namesSameFile(utf8FromPath(base / "a.dat"), utf8FromPath(base / "b.dat")));
+        EXPECT_TRUE(platform::namesSameFile(utf8FromPath(base / "a.dat"), utf8FromPath(base / "a.dat")));
+        EXPECT_FALSE(platform::namesSameFile(utf8FromPath(base / "a.dat"), utf8FromPath(base / "b.dat")));
     }
 }
 
@@ -97,6 +96,49 @@ TEST(NameCaseProbe, KeysFollowEachFoldersAnswer)
     EXPECT_NE(names.nameKey(base / "stick" / "Map.dat"), names.nameKey(base / "disk" / "Map.dat"));
     // The folder's own name is its parent's to tell.
     EXPECT_EQ(names.nameKey(base / "stick" / "x.dat"), names.nameKey(base / "stick" / "." / "X.DAT"));
+}
+
+// The run asks namesSameFile of two names, the batch keeps one key per name
+// (its identity where the file is there, its name key always): both follow
+// one rule, so a batch finds one file wherever the run would.
+TEST(NameCaseProbe, TheBatchsKeysAndTheSameFileCheckAgree)
+{
+    ScratchFolder folder;
+    const fs::path base = fs::weakly_canonical(folder.path());
+    writeFile(base / "real" / "a.dat", "map");
+    writeFile(base / "real" / "b.dat", "another map");
+    std::error_code linked;
+    fs::create_hard_link(base / "real" / "a.dat", base / "real" / "hard.dat", linked);
+    fs::create_directory_symlink(base / "real", base / "link", linked);
+    const bool links = !linked;
+    struct Case {
+        fs::path a, b;
+        bool needsLinks;
+    };
+    const Case cases[] = {
+        {base / "real" / "a.dat", base / "real" / "a.dat", false},
+        {base / "real" / "a.dat", base / "real" / "b.dat", false},
+        {base / "real" / "a.dat", base / "real" / "." / "a.dat", false},
+        {base / "real" / "new.dat", base / "real" / "NEW.dat", false}, // neither there
+        {base / "real" / "new.dat", base / "real" / "other.dat", false},
+        {base / "real" / "a.dat", base / "real" / "hard.dat", true},     // one file, two names
+        {base / "link" / "a.dat", base / "real" / "a.dat", true},        // through a folder's link
+        {base / "link" / "new.dat", base / "real" / "new.dat", true},    // there too, before it is
+        {base / "link" / "new.dat", base / "real" / "NEW.DAT", true},
+    };
+    for (const bool ignores : {false, true}) {
+        const ScopedCaseAnswer answer([&](const fs::path&) -> std::optional<bool> { return ignores; });
+        FolderCase names;
+        for (const Case& c : cases) {
+            if (c.needsLinks && !links)
+                continue;
+            SCOPED_TRACE(utf8FromPath(c.a) + " / " + utf8FromPath(c.b) + (ignores ? ", case ignored" : ""));
+            const std::optional<FileIdentity> ia = fileIdentity(c.a);
+            const bool batchFindsOne = (ia && ia == fileIdentity(c.b)) || names.nameKey(c.a) == names.nameKey(c.b);
+            EXPECT_EQ(namesSameFile(c.a, c.b), batchFindsOne);
+            EXPECT_EQ(namesSameFile(c.b, c.a), batchFindsOne);
+        }
+    }
 }
 
 } // namespace

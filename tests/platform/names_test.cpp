@@ -6,6 +6,7 @@
 #include "run/run.h"
 #include "mapfile/title_file.h"
 #include "platform/map_name.h"
+#include "platform/name_case.h"
 #include "platform/paths.h"
 #include "platform_fixtures.h"
 
@@ -15,6 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 using platform::FileSystemIgnoresCase;
 using platform::FolderSeparator;
+using platform::namesSameFile;
 using platform::pathFromUtf8;
 using platform::utf8FromPath;
 using platform::WindowsNames;
