@@ -3,6 +3,7 @@
 // and row 0 at the north edge, inside a small margin.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -47,6 +48,23 @@ inline std::array<Point, 6> hexCorners(Point centre, double radius)
              {centre.x - radius, centre.y},
              {centre.x - half, centre.y - rise},
              {centre.x + half, centre.y - rise}}};
+}
+
+// A mark covers the middle of its hex. At small scales that would be a pixel
+// or two, which blends with the ground into a colour of its own (mud on
+// summer ground looked like rough ground at scale 3): there it fills the
+// circle inside the hex, up to a radius of 2 pixels, and is never less than
+// a pixel. The map pictures and the window's preview both draw marks this
+// size.
+constexpr double MarkShare = 0.45;
+constexpr double SmallMarkRadius = 2.0;
+constexpr double MinMarkRadius = 0.8;
+
+// The radius in pixels of the round mark drawn on a hex at `scale`.
+inline double markRadius(double scale)
+{
+    const double small = std::min(hexHeight(scale) / 2, SmallMarkRadius);
+    return std::max({MarkShare * hexRadius(scale), small, MinMarkRadius});
 }
 
 // The size in pixels of the map part of a picture, margins included.

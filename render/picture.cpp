@@ -61,15 +61,6 @@ struct LegendSizes {
 // The picture is never narrower than this, so a small scale leaves room for
 // three legend columns.
 constexpr int MinPictureWidth = 600;
-// A mark covers the middle of its hex. At small scales that would be a pixel
-// or two, which blends with the ground into a colour of its own (mud on
-// summer ground looked like rough ground at scale 3): there it fills the
-// circle inside the hex, up to a radius of 2 pixels, and is never less than
-// a pixel.
-constexpr double MarkShare = 0.45;
-constexpr double SmallMarkShare = 1.0;
-constexpr double SmallMarkRadius = 2.0;
-constexpr double MinMarkRadius = 0.8;
 
 void setColour(cairo_t* cr, Rgb c) { cairo_set_source_rgb(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0); }
 
@@ -87,12 +78,6 @@ void fillHex(cairo_t* cr, HexIndex hex, int scale, Rgb colour)
     hexPath(cr, hexCentre(hex, scale), hexRadius(scale));
     setColour(cr, colour);
     cairo_fill(cr);
-}
-
-double markRadius(int scale)
-{
-    const double small = std::min(SmallMarkShare * hexHeight(scale) / 2, SmallMarkRadius);
-    return std::max({MarkShare * hexRadius(scale), small, MinMarkRadius});
 }
 
 void fillDot(cairo_t* cr, Point centre, double radius, Rgb colour)

@@ -67,5 +67,32 @@ TEST(HexGeometry, TheCornersOfTheGridLieInsideTheMapExtent)
     }
 }
 
+// A mark is never less than a pixel across, fills the circle inside its hex
+// up to a radius of 2 pixels, and beyond that covers 45% of the hex's corner
+// radius; the map pictures and the window's preview both draw this size.
+TEST(HexGeometry, AMarkFillsTheMiddleOfItsHexAndNeverVanishes)
+{
+    struct Case {
+        int scale;
+        double radius;
+    };
+    const Case cases[] = {
+        {1, 0.8},                     // the inner circle (0.58) would be less than a pixel
+        {2, std::sqrt(3.0) * 2 / 3},  // the inner circle, 1.15
+        {3, std::sqrt(3.0)},          // the inner circle, 1.73
+        {4, 2.0},                     // the inner circle (2.31) capped at 2 pixels
+        {6, 2.0},                     // 45% of the corner radius is only 1.8
+        {10, 3.0},                    // 45% of 6.67
+        {30, 9.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scale);
+        EXPECT_NEAR(markRadius(c.scale), c.radius, 1e-9);
+        // Inside its own hex once the minimum no longer rules.
+        if (c.scale >= 2)
+            EXPECT_LE(markRadius(c.scale), hexHeight(c.scale) / 2 + 1e-9);
+    }
+}
+
 } // namespace
 } // namespace rutmire::render

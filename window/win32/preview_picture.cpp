@@ -23,19 +23,6 @@ using render::Mark;
 using render::Point;
 using render::Rgb;
 
-// A mark covers the middle of its hex, as in the map pictures: at small
-// scales the whole circle inside the hex up to a radius of 2 pixels, and
-// never less than a pixel, so that it does not blend into its ground.
-constexpr double MarkShare = 0.45;
-constexpr double SmallMarkRadius = 2.0;
-constexpr double MinMarkRadius = 0.8;
-
-double markRadius(int scale)
-{
-    const double small = std::min(render::hexHeight(scale) / 2, SmallMarkRadius);
-    return std::max({MarkShare * render::hexRadius(scale), small, MinMarkRadius});
-}
-
 COLORREF colourOf(Rgb colour) { return RGB(colour.r, colour.g, colour.b); }
 
 int pixel(double coordinate) { return static_cast<int>(std::lround(coordinate)); }
@@ -114,7 +101,7 @@ render::Rgb32Image drawMapWithGdi(const std::vector<HexPaint>& hexes, int scale)
         Polygon(dc, points.data(), static_cast<int>(points.size()));
     }
     // Every mark after every fill: a mark may be wider than its hex.
-    const double radius = markRadius(scale);
+    const double radius = render::markRadius(scale);
     for (size_t hex = 0; hex < count; ++hex) {
         if (hexes[hex].mark == Mark::None)
             continue;
