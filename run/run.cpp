@@ -294,18 +294,14 @@ RunResult ProcessRun(Workspace& ws, const RunRequest& request, const RunCallback
     }
 
     // 3. Preset the per-run state.
-    tasks::SharedSurvey& shared = ws.shared;
-    shared.theatre.counts.fill(0);
-    shared.theatre.detectedThisRun = false;
-    shared.baseCodesValid = false;
     // The options as the tasks rely on them. The settings load and the
     // command line let no value outside its range through; a request that
     // other code makes up is brought into range here, the one place below
     // them that does so.
     const tasks::TaskOptions options = withinRanges(request.options);
-    tasks::TaskContext context{ws.masks, ws.random, options, shared};
+    tasks::TaskContext context{ws.masks, ws.random, options, ws.shared};
     tasks::TerrainTask& task = ws.task(request.task);
-    task.reset(context);
+    tasks::startRun(task, context);
     const mapfile::TitleBuffer title = mapfile::makeTitleBuffer(mapfile::utf8ToTitleCodePage(request.title));
 
     // 4. The masks, as far as the task consults them (Cragheaver none); those
@@ -325,8 +321,8 @@ RunResult ProcessRun(Workspace& ws, const RunRequest& request, const RunCallback
             result.surveyed = true;
         }
         task.decide(context);
-        if (shared.theatre.detectedThisRun && shared.theatre.theatre)
-            result.theatre = std::string(mapfile::climateName(*shared.theatre.theatre));
+        if (ws.shared.theatre.detectedThisRun && ws.shared.theatre.theatre)
+            result.theatre = std::string(mapfile::climateName(*ws.shared.theatre.theatre));
 
         // 6. The new map beside the old one, then its title file.
         std::unique_ptr<OutputFile> map;

@@ -16,4 +16,13 @@ std::unique_ptr<TerrainTask> makeTask(TaskKind kind)
     return nullptr;
 }
 
+void startRun(TerrainTask& task, TaskContext& context)
+{
+    SharedSurvey& shared = context.shared;
+    shared.theatre.counts.fill(0);
+    shared.theatre.detectedThisRun = false;
+    shared.baseCodesValid = false;
+    task.reset(context);
+}
+
 } // namespace rutmire::tasks

@@ -61,4 +61,11 @@ std::unique_ptr<TerrainTask> makeSylvanwright();
 
 std::unique_ptr<TerrainTask> makeTask(TaskKind kind);
 
+// The preset at the start of every run, before the masks are drawn: what
+// the tasks share is forgotten (the theatre's counts, whether this map named
+// its theatre, the base layer's codes), except the theatre last found, which
+// lives for the whole program; then the task presets its own survey arrays.
+// The processing run and the tests of the tasks start every run with it.
+void startRun(TerrainTask& task, TaskContext& context);
+
 } // namespace rutmire::tasks

@@ -71,11 +71,8 @@ using Outcomes = std::map<int32_t, SectionOutcome>;
 // 5, 6, 8 and 28, the decision, the rewrite of 2, 3, 5, 6, 8 and 29.
 Outcomes runCragheaver(TaskFixture& f, TerrainTask& task, CragheaverMap& map)
 {
-    f.shared->theatre.counts.fill(0);
-    f.shared->theatre.detectedThisRun = false;
-    f.shared->baseCodesValid = false;
     TaskContext ctx = f.context();
-    task.reset(ctx);
+    startRun(task, ctx);
     for (auto& [type, bytes] : map.sections()) {
         if (type != Section::HexCodes) {
             EXPECT_TRUE(task.survey(ctx, type, payloadOf(*bytes))) << "type " << type;

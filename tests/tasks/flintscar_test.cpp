@@ -58,9 +58,8 @@ struct Outcomes {
 // 8, then the rewrite of 6 and 8.
 Outcomes runFlintscar(TaskFixture& f, TerrainTask& task, FlintscarMap& map)
 {
-    f.shared->baseCodesValid = false;
     TaskContext ctx = f.context();
-    task.reset(ctx);
+    startRun(task, ctx);
     if (map.hasBaseLayer) {
         EXPECT_TRUE(task.survey(ctx, Section::BaseLayer, payloadOf(map.base)));
     }

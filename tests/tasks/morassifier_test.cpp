@@ -25,11 +25,8 @@ struct Morass {
     Morass() { fixture.selectNone(); }
     void startRun()
     {
-        fixture.shared->theatre.counts.fill(0);
-        fixture.shared->theatre.detectedThisRun = false;
-        fixture.shared->baseCodesValid = false;
         auto ctx = fixture.context();
-        task->reset(ctx);
+        tasks::startRun(*task, ctx);
     }
     bool survey(int32_t type, std::vector<uint8_t>& bytes)
     {

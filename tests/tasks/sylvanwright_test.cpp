@@ -71,11 +71,8 @@ struct Sylvan {
     TaskContext context() { return fixture.context(); }
     void startRun()
     {
-        fixture.shared->theatre.counts.fill(0);
-        fixture.shared->theatre.detectedThisRun = false;
-        fixture.shared->baseCodesValid = false;
         auto ctx = context();
-        task->reset(ctx);
+        tasks::startRun(*task, ctx);
     }
     bool survey(int32_t type, std::vector<uint8_t>& bytes)
     {

@@ -76,7 +76,7 @@ std::vector<std::vector<uint8_t>> runTask(TaskKind kind, TaskFixture& f, const m
     const TaskSections& sections = taskSections(kind);
     const std::unique_ptr<TerrainTask> task = makeTask(kind);
     TaskContext ctx = f.context();
-    task->reset(ctx);
+    startRun(*task, ctx);
     for (const mapgen::GeneratedSection& section : map.sections) {
         if (sections.survey.holds(section.sectionType)) {
             std::vector<uint8_t> bytes = section.payload;

@@ -71,7 +71,7 @@ TEST(TaskSections, NoTaskChangesASectionOutsideItsRewriteList)
         switchEverythingOn(f);
         const std::unique_ptr<TerrainTask> task = makeTask(kind);
         TaskContext ctx = f.context();
-        task->reset(ctx);
+        startRun(*task, ctx);
         for (const mapgen::GeneratedSection& section : map.sections) {
             if (!sections.survey.holds(section.sectionType))
                 continue;
@@ -116,7 +116,7 @@ TEST(TaskSections, EveryListedSectionIsTakenByItsTask)
         switchEverythingOn(f);
         const std::unique_ptr<TerrainTask> task = makeTask(kind);
         TaskContext ctx = f.context();
-        task->reset(ctx);
+        startRun(*task, ctx);
         for (const int32_t type : sections.survey) {
             std::vector<uint8_t> bytes(static_cast<size_t>(mapfile::layoutBytes(type) - 1), 0);
             EXPECT_FALSE(task->survey(ctx, type, payloadOf(bytes))) << "type " << type;
