@@ -89,8 +89,9 @@ TEST(HexGeometry, AMarkFillsTheMiddleOfItsHexAndNeverVanishes)
         SCOPED_TRACE(c.scale);
         EXPECT_NEAR(markRadius(c.scale), c.radius, 1e-9);
         // Inside its own hex once the minimum no longer rules.
-        if (c.scale >= 2)
+        if (c.scale >= 2) {
             EXPECT_LE(markRadius(c.scale), hexHeight(c.scale) / 2 + 1e-9);
+        }
     }
 }
 
