@@ -1,6 +1,7 @@
 #include "change_summary.h"
 
 #include <array>
+#include <utility>
 
 #include "map_layers.h"
 
@@ -81,6 +82,13 @@ ChangeSummary summarize(const MapComparison& comparison, std::optional<int> chan
         // With Chance 0 no hex could be picked; otherwise none was eligible.
         summary.nothing = chance == 0 ? "no hex changed: Chance 0" : "no hex qualified";
     return summary;
+}
+
+ComparedRun compareRun(EditedMap& maps, std::optional<int> chance)
+{
+    MapComparison comparison = compareMaps(maps);
+    ChangeSummary summary = summarize(comparison, chance);
+    return {maps.takeWrittenMap(), std::move(comparison), std::move(summary)};
 }
 
 ChangeSummary summarizeFiles(const std::filesystem::path& before, const std::filesystem::path& after,
