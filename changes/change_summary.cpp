@@ -91,10 +91,4 @@ ComparedRun compareRun(EditedMap& maps, std::optional<int> chance)
     return {maps.takeWrittenMap(), std::move(comparison), std::move(summary)};
 }
 
-ChangeSummary summarizeFiles(const std::filesystem::path& before, const std::filesystem::path& after,
-                             std::optional<int> chance)
-{
-    return summarize(compareMaps(ReadMapLayers(before), ReadMapLayers(after)), chance);
-}
-
 } // namespace rutmire::changes

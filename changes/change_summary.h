@@ -3,7 +3,6 @@
 // and the window both say it this way.
 #pragma once
 
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -60,9 +59,5 @@ struct ComparedRun {
 // Both maps of a run compared once; the map as written moves out of `maps`
 // into the result, which leaves `maps` as a new EditedMap.
 ComparedRun compareRun(EditedMap& maps, std::optional<int> chance);
-
-// Reads both maps and summarizes what differs; throws as ReadMapLayers does.
-ChangeSummary summarizeFiles(const std::filesystem::path& before, const std::filesystem::path& after,
-                             std::optional<int> chance);
 
 } // namespace rutmire::changes

@@ -14,6 +14,7 @@
 #include "changes/change_summary.h"
 #include "run/run.h"
 #include "run/settings_file.h"
+#include "support/summary_of_files.h"
 #include "window/main_presenter.h"
 #include "window/window_layout.h"
 #include "window/window_texts.h"
@@ -678,7 +679,7 @@ TEST_F(PresenterTest, DoneBoxSaysWhatChangedAndTheSeedThatRepeatsTheRun)
     const std::string text = m_dialogs.shown[0].text;
     const uint64_t seed = seedInDoneBox(text);
 
-    const changes::ChangeSummary summary = changes::summarizeFiles(input, output, 50);
+    const changes::ChangeSummary summary = rutmire::testing::summaryOfFiles(input, output, 50);
     ASSERT_GT(summary.count(changes::Change::RoadLost), 0);
     std::string expected = "Done!\r";
     for (const std::string& line : summary.lines())
