@@ -637,10 +637,8 @@ TEST_F(PresenterTest, DoneBoxSaysWhatTheRunChangedWhateverTheFilesHoldAfterIt)
         std::function<void()> afterRun;
     };
     const Case cases[] = {
-        {"the output replaced by another map",
-         [&] { fs::copy_file(other, output, fs::copy_options::overwrite_existing); }},
-        {"the input replaced by the output",
-         [&] { fs::copy_file(output, input, fs::copy_options::overwrite_existing); }},
+        {"the output replaced by another map", [&] { writeBytes(output, readBytes(other)); }},
+        {"the input replaced by the output", [&] { writeBytes(input, readBytes(output)); }},
         {"the output removed", [&] { fs::remove(output); }},
     };
     for (const Case& c : cases) {
