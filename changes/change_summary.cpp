@@ -1,6 +1,7 @@
 #include "change_summary.h"
 
 #include <array>
+#include <utility>
 
 #include "map_layers.h"
 
@@ -83,10 +84,11 @@ ChangeSummary summarize(const MapComparison& comparison, std::optional<int> chan
     return summary;
 }
 
-ChangeSummary summarizeFiles(const std::filesystem::path& before, const std::filesystem::path& after,
-                             std::optional<int> chance)
+ComparedRun compareRun(EditedMap& maps, std::optional<int> chance)
 {
-    return summarize(compareMaps(ReadMapLayers(before), ReadMapLayers(after)), chance);
+    MapComparison comparison = compareMaps(maps);
+    ChangeSummary summary = summarize(comparison, chance);
+    return {maps.takeWrittenMap(), std::move(comparison), std::move(summary)};
 }
 
 } // namespace rutmire::changes

@@ -3,13 +3,14 @@
 // and the window both say it this way.
 #pragma once
 
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "edited_map.h"
 #include "map_comparison.h"
+#include "map_layers.h"
 
 namespace rutmire::changes {
 
@@ -46,8 +47,17 @@ struct ChangeSummary {
 // changed nothing because Chance was 0 says so.
 ChangeSummary summarize(const MapComparison& comparison, std::optional<int> chance);
 
-// Reads both maps and summarizes what differs; throws as ReadMapLayers does.
-ChangeSummary summarizeFiles(const std::filesystem::path& before, const std::filesystem::path& after,
-                             std::optional<int> chance);
+// What a run changed, from both maps as it read and wrote them: the map
+// written (what a picture of the changes is drawn on), the comparison and
+// its summary.
+struct ComparedRun {
+    MapLayers after;
+    MapComparison comparison;
+    ChangeSummary summary;
+};
+
+// Both maps of a run compared once; the map as written moves out of `maps`
+// into the result, which leaves `maps` as a new EditedMap.
+ComparedRun compareRun(EditedMap& maps, std::optional<int> chance);
 
 } // namespace rutmire::changes

@@ -30,6 +30,7 @@
 #include "platform/name_case.h"
 #include "platform/paths.h"
 #include "platform/terminal.h"
+#include "run/run_changes.h"
 
 namespace rutmire::cli {
 
@@ -447,7 +448,7 @@ int runBatch(const RunArguments& args, const RunPlan& plan, std::ostream& out, s
     std::mutex namesMutex;
     // One map: its run in the job's workspace, then its line and its notes
     // as they will be printed.
-    const auto runMap = [&](size_t i, run::Workspace& workspace, RunLayers& layers) {
+    const auto runMap = [&](size_t i, run::Workspace& workspace, run::RunChanges& layers) {
         MapOutcome outcome;
         const std::string& input = args.maps[i];
         const std::filesystem::path name = platform::pathFromUtf8(input).filename();
@@ -488,7 +489,7 @@ int runBatch(const RunArguments& args, const RunPlan& plan, std::ostream& out, s
         outcome.done = result.status == run::RunStatus::Done;
         std::optional<changes::ChangeSummary> summary;
         if (outcome.done)
-            summary = summarizeRun(request, layers);
+            summary = layers.summary(request);
         std::ostringstream line;
         if (args.json) {
             run::RunResult reported = result;
@@ -543,7 +544,7 @@ int runBatch(const RunArguments& args, const RunPlan& plan, std::ostream& out, s
     // false when none is left. What a map cannot handle (no memory left)
     // ends the batch at that map, as it does one map at a time: it is passed
     // on when the map's turn to print comes.
-    const auto runNext = [&](run::Workspace& workspace, RunLayers& layers) {
+    const auto runNext = [&](run::Workspace& workspace, run::RunChanges& layers) {
         const size_t i = next++;
         if (i >= total)
             return false;
@@ -570,10 +571,10 @@ int runBatch(const RunArguments& args, const RunPlan& plan, std::ostream& out, s
     const auto job = [&] {
         try {
             std::unique_ptr<run::Workspace> workspace;
-            std::unique_ptr<RunLayers> layers;
+            std::unique_ptr<run::RunChanges> layers;
             try {
                 workspace = system.makeWorkspace();
-                layers = std::make_unique<RunLayers>(plan.kind, RunLayers::Keep::ForSummary);
+                layers = std::make_unique<run::RunChanges>(plan.kind, run::RunChanges::Keep::ForSummary);
             } catch (const std::bad_alloc&) {
                 // A job without memory for its workspace runs no map; the
                 // others, or the main thread, run them.
@@ -637,7 +638,7 @@ int runBatch(const RunArguments& args, const RunPlan& plan, std::ostream& out, s
     }
 
     std::unique_ptr<run::Workspace> ownWorkspace;
-    std::unique_ptr<RunLayers> ownLayers;
+    std::unique_ptr<run::RunChanges> ownLayers;
     bool ranItself = false;
     for (size_t i = 0; i < total; ++i) {
         std::unique_lock lock(mutex);
@@ -648,7 +649,7 @@ int runBatch(const RunArguments& args, const RunPlan& plan, std::ostream& out, s
             if (!ownWorkspace) {
                 try {
                     ownWorkspace = system.makeWorkspace();
-                    ownLayers = std::make_unique<RunLayers>(plan.kind, RunLayers::Keep::ForSummary);
+                    ownLayers = std::make_unique<run::RunChanges>(plan.kind, run::RunChanges::Keep::ForSummary);
                 } catch (const std::bad_alloc&) {
                     bar.clear();
                     err << "run: " << printable(args.maps[i])

@@ -6,8 +6,6 @@
 
 #include "command.h"
 #include "platform/ascii_case.h"
-#include "run/task_options.h"
-#include "tasks/task_sections.h"
 
 namespace rutmire::cli {
 
@@ -66,36 +64,6 @@ std::string failureMessage(const run::RunRequest& request, const run::RunResult&
     if (names.size() >= 2)
         return names[0] + " and " + names[1] + " already exist; use --force to replace them";
     return (names.empty() ? request.outputName.text() : names[0]) + " already exists; use --force to replace it";
-}
-
-bool RunLayers::watches(int32_t sectionType) const
-{
-    if (!changes::isPerHexSectionType(sectionType))
-        return false;
-    return m_keep == Keep::ForPicture || tasks::taskRewritesSection(m_task, sectionType) ||
-           sectionType == mapfile::SectionType::TreeLayer || sectionType == mapfile::SectionType::AttributeRecords;
-}
-
-void RunLayers::read(int32_t sectionType, std::span<const uint8_t> payload) { maps.sectionRead(sectionType, payload); }
-
-void RunLayers::written(int32_t sectionType, std::span<const uint8_t> payload)
-{
-    maps.sectionWritten(sectionType, payload);
-}
-
-void RunLayers::clear() { maps.clear(); }
-
-ComparedRun compareRun(const run::RunRequest& request, RunLayers&& layers)
-{
-    changes::MapComparison comparison = changes::compareMaps(layers.maps);
-    ComparedRun compared{layers.maps.takeWrittenMap(), std::move(comparison), {}};
-    compared.summary = changes::summarize(compared.comparison, run::chanceOfRun(request.task, request.options));
-    return compared;
-}
-
-changes::ChangeSummary summarizeRun(const run::RunRequest& request, const RunLayers& layers)
-{
-    return changes::summarize(changes::compareMaps(layers.maps), run::chanceOfRun(request.task, request.options));
 }
 
 void printJson(std::ostream& out, tasks::TaskKind kind, const run::RunRequest& request, const run::RunResult& result,

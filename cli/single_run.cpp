@@ -9,6 +9,7 @@
 #include "mapfile/title_file.h"
 #include "platform/paths.h"
 #include "render/picture_code.h"
+#include "run/run_changes.h"
 
 namespace rutmire::cli {
 
@@ -33,7 +34,7 @@ const render::PictureCode* pictureCode(std::string& why)
 // Draws what the run changed with the picture code, from the comparison the
 // summary was made of.
 PictureReport drawRunPicture(const render::PictureCode& code, const RunArguments& args, const RunPlan& plan,
-                             const run::RunRequest& request, const ComparedRun& compared)
+                             const run::RunRequest& request, const changes::ComparedRun& compared)
 {
     PictureReport picture;
     picture.file = args.picture;
@@ -112,14 +113,14 @@ int runOneMap(const RunArguments& args, const RunPlan& plan, std::ostream& out, 
     auto workspace = std::make_unique<run::Workspace>();
     // Both maps as the run reads and writes them, for the summary and the
     // picture alike.
-    auto layers =
-        std::make_unique<RunLayers>(plan.kind, drawing ? RunLayers::Keep::ForPicture : RunLayers::Keep::ForSummary);
-    callbacks.sections = layers.get();
+    auto runChanges = std::make_unique<run::RunChanges>(plan.kind, drawing ? run::RunChanges::Keep::ForPicture
+                                                                           : run::RunChanges::Keep::ForSummary);
+    callbacks.sections = runChanges.get();
     const run::RunResult result = run::ProcessRun(*workspace, request, callbacks);
     std::vector<std::string> notes = allNotes(prepared.notes, result);
-    std::optional<ComparedRun> compared;
+    std::optional<changes::ComparedRun> compared;
     if (result.status == run::RunStatus::Done)
-        compared = compareRun(request, std::move(*layers));
+        compared = runChanges->compare(request);
     const changes::ChangeSummary* summary = compared ? &compared->summary : nullptr;
 
     std::optional<PictureReport> picture;

@@ -13,6 +13,7 @@ MemoryRunOutcome ProcessRunInMemory(Workspace& workspace, const RunRequest& requ
     files.put(inputName, std::move(input));
     RunCallbacks inMemory;
     inMemory.processMessages = callbacks.processMessages;
+    inMemory.sections = callbacks.sections;
     MemoryRunOutcome outcome;
     outcome.result = ProcessRun(workspace, request, inMemory, files);
     if (outcome.result.status == RunStatus::Done)

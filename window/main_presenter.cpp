@@ -20,6 +20,7 @@
 #include "platform/decimal.h"
 #include "platform/paths.h"
 #include "run/run.h"
+#include "run/run_changes.h"
 #include "run/task_options.h"
 #include "run/workspace.h"
 #include "window/dialogs.h"
@@ -136,16 +137,16 @@ std::string replaceQuestion(const std::vector<std::string>& names)
     return text;
 }
 
-// "Done!", and below it what the run changed (its output compared with its
-// input), the seed that repeats it, and what the designer should know of the
-// run: a title file not written, sections passed through.
-std::string doneText(const RunRequest& request, const RunResult& result)
+// "Done!", and below it what the run changed (from the sections it read and
+// wrote, never the files again: by now either may be another program's), the
+// seed that repeats it, and what the designer should know of the run: a
+// title file not written, sections passed through.
+std::string doneText(const RunRequest& request, const RunResult& result, const RunChanges& runChanges)
 {
     std::string text = DoneMessage;
     std::vector<std::string> notes = result.notes;
     try {
-        const changes::ChangeSummary summary = changes::summarizeFiles(
-            request.inputName.path(), request.outputName.path(), run::chanceOfRun(request.task, request.options));
+        const changes::ChangeSummary summary = runChanges.summary(request);
         const std::vector<std::string> lines = summary.lines();
         for (size_t i = 0; i < lines.size(); ++i)
             text += (i == 0 ? "\r\r" : "\r") + lines[i];
@@ -490,6 +491,9 @@ void MainPresenter::btnProcessClick()
     callbacks.confirmReplace = [this](const std::vector<std::string>& names) {
         return m_dialogs.askYesNo(replaceQuestion(names));
     };
+    // What the Done box says the run changed.
+    RunChanges runChanges(request.task, RunChanges::Keep::ForSummary);
+    callbacks.sections = &runChanges;
 
     RunResult result;
     try {
@@ -534,7 +538,7 @@ void MainPresenter::btnProcessClick()
             m_dialogs.showWarning(*settingsError);
         if (result.status == RunStatus::Done && !settingsError) {
             result.notes.insert(result.notes.end(), settingsNotes.begin(), settingsNotes.end());
-            m_dialogs.showInformation(doneText(request, result));
+            m_dialogs.showInformation(doneText(request, result, runChanges));
         }
         break;
     }

@@ -1,29 +1,33 @@
 // A preview is a run in memory with the job's seed: the same ProcessRun the
 // Process button makes, over the input's bytes as read once, so its new map
 // is the map Process writes for the same seed. The comparison and summary
-// are those the Done box and the command line's pictures make of the file.
+// are made as the Done box and the command line make theirs, from the
+// sections the run read and wrote.
 #include "preview.h"
 
 #include <exception>
 #include <system_error>
 #include <utility>
 
+#include "changes/map_layers.h"
 #include "mapfile/container.h"
 #include "platform/files.h"
 #include "platform/map_name.h"
 #include "platform/paths.h"
 #include "run/memory_run.h"
+#include "run/run_changes.h"
 #include "run/task_options.h"
 
 namespace rutmire::window {
 
 namespace {
 
-// Reads a whole map held in memory, as the run reads a file.
-changes::MapLayers layersOf(std::shared_ptr<const run::Bytes> bytes)
+// Reads every section of a map held in memory, as the run reads a file;
+// throws mapfile::MapFileError for a damaged one.
+void readThrough(std::shared_ptr<const run::Bytes> bytes)
 {
     run::BytesInput in(std::move(bytes));
-    return changes::ReadMapLayers(in);
+    changes::ReadMapLayers(in);
 }
 
 } // namespace
@@ -39,7 +43,6 @@ void PreviewInput::load(const std::string& inputName, const std::optional<run::I
         return;
 
     m_bytes.reset();
-    m_layers.reset();
     ++m_reads;
     std::unique_ptr<std::istream> in;
     try {
@@ -60,7 +63,7 @@ void PreviewInput::load(const std::string& inputName, const std::optional<run::I
     }
     auto bytes = std::make_shared<const run::Bytes>(std::move(read));
     try {
-        m_layers = std::make_shared<const changes::MapLayers>(layersOf(bytes));
+        readThrough(bytes);
     } catch (const mapfile::MapFileError& e) {
         throw std::runtime_error("The input map \"" + inputName + "\" is damaged: " + e.what());
     }
@@ -95,15 +98,20 @@ Preview makePreview(run::Workspace& workspace, PreviewInput& input, const Previe
         request.task = job.task;
         request.options = job.options;
         request.seed = job.seed;
-        const run::MemoryRunOutcome outcome = run::ProcessRunInMemory(workspace, request, input.bytes());
+        // Both maps as the run reads and writes them, every per-hex section:
+        // the plan shows the whole new map.
+        run::RunChanges runChanges(job.task, run::RunChanges::Keep::ForPicture);
+        run::RunCallbacks callbacks;
+        callbacks.sections = &runChanges;
+        const run::MemoryRunOutcome outcome = run::ProcessRunInMemory(workspace, request, input.bytes(), callbacks);
         if (outcome.result.status != run::RunStatus::Done || !outcome.map) {
             preview.failure = outcome.result.message;
             return preview;
         }
-        const changes::MapLayers after = layersOf(outcome.map);
-        const changes::MapComparison comparison = changes::compareMaps(input.layers(), after);
-        preview.plan = render::planComparison(after, comparison, std::string(tasks::taskName(job.task)));
-        preview.summary = changes::summarize(comparison, run::chanceOfRun(job.task, job.options));
+        const changes::ComparedRun compared = runChanges.compare(request);
+        preview.plan =
+            render::planComparison(compared.after, compared.comparison, std::string(tasks::taskName(job.task)));
+        preview.summary = compared.summary;
         preview.map = outcome.map;
     } catch (const std::exception& e) {
         preview.failure = e.what();

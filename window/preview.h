@@ -17,7 +17,6 @@
 #include <thread>
 
 #include "changes/change_summary.h"
-#include "changes/map_layers.h"
 #include "render/picture_plan.h"
 #include "run/input_digest.h"
 #include "run/memory_files.h"
@@ -74,15 +73,14 @@ struct Preview {
 // date), so that a change of an option does not read it again.
 class PreviewInput {
 public:
-    // The input's bytes and its per-hex sections, read again unless the
-    // kept ones are of this name and file and not of the digest `stale`.
-    // Throws std::runtime_error naming the file when it cannot be read or is
-    // damaged.
+    // The input's bytes, read again unless the kept ones are of this name
+    // and file and not of the digest `stale`; read through once, so that a
+    // damaged map is named before any run. Throws std::runtime_error naming
+    // the file when it cannot be read or is damaged.
     void load(const std::string& inputName, const std::optional<run::InputDigest>& stale = std::nullopt);
 
     const std::shared_ptr<const run::Bytes>& bytes() const { return m_bytes; }
     const run::InputDigest& digest() const { return m_digest; }
-    const changes::MapLayers& layers() const { return *m_layers; }
     // How many times a file was read, for the tests of the keeping.
     int reads() const { return m_reads; }
 
@@ -92,7 +90,6 @@ private:
     std::filesystem::file_time_type m_modified;
     std::shared_ptr<const run::Bytes> m_bytes;
     run::InputDigest m_digest;
-    std::shared_ptr<const changes::MapLayers> m_layers;
     int m_reads = 0;
 };
 

@@ -16,6 +16,7 @@
 #include "mapfile/page_sets.h"
 #include "mapgen/map_generator.h"
 #include "run/run.h"
+#include "run/run_changes.h"
 #include "support/temp_folder.h"
 
 namespace rutmire::changes {
@@ -107,9 +108,14 @@ TEST_P(ChangeSummaryOfARun, CountsWhatTheBytesShow)
     request.task = c.task;
     request.options = c.options;
     request.seed = 1941;
-    ASSERT_EQ(run::ProcessRun(workspace, request, {}).status, run::RunStatus::Done);
+    // The summary the command line and the Done box give: from the run's
+    // own sections, those it may change and those that tell woods.
+    run::RunChanges runChanges(c.task, run::RunChanges::Keep::ForSummary);
+    run::RunCallbacks callbacks;
+    callbacks.sections = &runChanges;
+    ASSERT_EQ(run::ProcessRun(workspace, request, callbacks).status, run::RunStatus::Done);
 
-    const ChangeSummary summary = summarizeFiles(input, output, c.options.chance);
+    const ChangeSummary summary = runChanges.summary(request);
     cli::DecodedMap before = cli::decode(input.string());
     cli::DecodedMap after = cli::decode(output.string());
     const RawCounts raw = countRaw(before, after);

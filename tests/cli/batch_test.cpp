@@ -19,6 +19,7 @@
 #include "platform/name_case.h"
 #include "platform/paths.h"
 #include "run/workspace.h"
+#include "support/summary_of_files.h"
 
 namespace rutmire::cli {
 namespace {
@@ -143,7 +144,7 @@ TEST_F(Batch, TwoHundredMapsRunAndADamagedOneAmongThemIsReported)
         // Daubster adds mud and nothing else, so every hex that differs
         // gained mud; the short form ends the map's entry.
         const changes::ChangeSummary summary =
-            changes::summarizeFiles(inputs[static_cast<size_t>(i)], output, std::nullopt);
+            rutmire::testing::summaryOfFiles(inputs[static_cast<size_t>(i)], output, std::nullopt);
         ASSERT_GT(summary.hexesChanged, 0);
         EXPECT_EQ(summary.count(changes::Change::MudGained), summary.hexesChanged);
         EXPECT_TRUE(line.ends_with(summary.shortForm())) << summary.shortForm();

@@ -14,6 +14,7 @@
 #include "cli_runner.h"
 #include "mapfile/title_file.h"
 #include "platform/paths.h"
+#include "support/summary_of_files.h"
 
 namespace rutmire::cli {
 namespace {
@@ -153,7 +154,7 @@ TEST_F(JsonOutput, ARunsChangesAreCountedUnderStableKeys)
     ASSERT_EQ(cli({"run", "axlebreaker", sampleMap(), file("a.dat"), "--seed", "4", "--json"}), ExitDone) << err.str();
     const nlohmann::ordered_json json = nlohmann::ordered_json::parse(out.str());
     const nlohmann::ordered_json& counts = json.at("changes");
-    const changes::ChangeSummary summary = changes::summarizeFiles(sampleMap(), file("a.dat"), 50);
+    const changes::ChangeSummary summary = rutmire::testing::summaryOfFiles(sampleMap(), file("a.dat"), 50);
     ASSERT_GT(summary.count(changes::Change::RoadLost), 0);
     std::vector<std::string> keys;
     for (const auto& [key, value] : counts.items())
@@ -192,9 +193,8 @@ TEST_F(JsonOutput, EachLineOfABatchIsAnObject)
         EXPECT_EQ(json.at("status"), "done");
         EXPECT_EQ(notesSay(json.at("notes"), "not valid UTF-8"), !n.utf8) << json.at("notes");
         // Each map's own counts, as the map's summary gives them.
-        const changes::ChangeSummary summary =
-            changes::summarizeFiles(platform::pathFromUtf8(inputs[i]),
-                                    folder / "out" / platform::pathFromUtf8(inputs[i]).filename(), 10);
+        const changes::ChangeSummary summary = rutmire::testing::summaryOfFiles(
+            platform::pathFromUtf8(inputs[i]), folder / "out" / platform::pathFromUtf8(inputs[i]).filename(), 10);
         EXPECT_GT(summary.count(changes::Change::SmokeUp), 0);
         EXPECT_EQ(json.at("changes").at("hexesChanged"), summary.hexesChanged);
         EXPECT_EQ(json.at("changes").at("smokeUp"), summary.count(changes::Change::SmokeUp));

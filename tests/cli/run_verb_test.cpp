@@ -13,6 +13,7 @@
 #include "mapgen/map_generator.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "support/summary_of_files.h"
 #include "support/temp_folder.h"
 
 #if !defined(_WIN32)
@@ -365,7 +366,7 @@ TEST_F(RunVerb, ADoneRunSaysWhatItChanged)
 {
     ASSERT_EQ(run({"daubster", SampleMap, file("mud.dat"), "--seed", "3"}), ExitDone) << err.str();
     const changes::ChangeSummary summary =
-        changes::summarizeFiles(platform::pathFromUtf8(SampleMap), file("mud.dat"), 15);
+        rutmire::testing::summaryOfFiles(platform::pathFromUtf8(SampleMap), file("mud.dat"), 15);
     ASSERT_GT(summary.hexesChanged, 0);
     ASSERT_EQ(summary.kinds.size(), 1u) << "Daubster only adds mud";
     EXPECT_EQ(summary.count(changes::Change::MudGained), summary.hexesChanged);

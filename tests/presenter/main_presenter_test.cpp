@@ -14,6 +14,7 @@
 #include "changes/change_summary.h"
 #include "run/run.h"
 #include "run/settings_file.h"
+#include "support/summary_of_files.h"
 #include "window/main_presenter.h"
 #include "window/window_layout.h"
 #include "window/window_texts.h"
@@ -50,7 +51,11 @@ protected:
             if (m_duringRun)
                 std::exchange(m_duringRun, {})();
         };
-        hooks.stateChanged = [this] { m_busyChanges.push_back(m_presenter->isBusy()); };
+        hooks.stateChanged = [this] {
+            m_busyChanges.push_back(m_presenter->isBusy());
+            if (!m_presenter->isBusy() && m_runEnded)
+                std::exchange(m_runEnded, {})();
+        };
         m_presenter = std::make_unique<MainPresenter>(start(std::move(arguments)), m_dialogs, hooks);
         return *m_presenter;
     }
@@ -99,6 +104,9 @@ protected:
     // Called at the run's first message pass, as an event the window
     // delivers while the run goes on.
     std::function<void()> m_duringRun;
+    // Called once the run has ended, before any box is shown: as another
+    // program that writes a file the moment the run has written its own.
+    std::function<void()> m_runEnded;
     int m_messagePasses = 0;
     // The busy state at each change the presenter told of.
     std::vector<bool> m_busyChanges;
@@ -600,6 +608,52 @@ TEST_F(PresenterTest, DoneBoxShowsTheRunsNotesUnderDone)
     EXPECT_NE(text.find("\r\rsection 1 (type 8, 40 bytes) is shorter"), std::string::npos) << text;
 }
 
+// The Done box says what the run did, from the sections it read and wrote:
+// another program that writes over the output or the input, or removes
+// the output, the moment the run has ended changes nothing of what it says.
+TEST_F(PresenterTest, DoneBoxSaysWhatTheRunChangedWhateverTheFilesHoldAfterIt)
+{
+    const fs::path input = m_root / "in.dat";
+    const fs::path output = m_root / "out.dat";
+    const fs::path other = m_root / "other.dat";
+    writeGeneratedMap(input);
+    mapgen::MapGenOptions otherOptions;
+    otherOptions.seed = 9;
+    otherOptions.climate = mapgen::Climate::Desert;
+    mapgen::writeFileSafely(other, mapgen::GenerateMap(otherOptions));
+    MainPresenter& presenter = open();
+    setNames(input, output);
+    presenter.comboTaskClick(0); // Axlebreaker
+    // The run undisturbed; each run below is the same run again (the seed
+    // stays), its output replaced.
+    presenter.btnProcessClick();
+    ASSERT_EQ(m_dialogs.shown.size(), 1u);
+    const std::string expected = m_dialogs.shown[0].text;
+    ASSERT_EQ(expected.rfind("Done!\r\r", 0), 0u) << expected;
+    ASSERT_NE(expected.find(" hexes changed\r"), std::string::npos) << expected;
+
+    struct Case {
+        const char* what;
+        std::function<void()> afterRun;
+    };
+    const Case cases[] = {
+        {"the output replaced by another map", [&] { writeBytes(output, readBytes(other)); }},
+        {"the input replaced by the output", [&] { writeBytes(input, readBytes(output)); }},
+        {"the output removed", [&] { fs::remove(output); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeGeneratedMap(input);
+        m_dialogs.shown.clear();
+        m_dialogs.yesNo = {true};
+        m_runEnded = c.afterRun;
+        presenter.btnProcessClick();
+        EXPECT_FALSE(m_runEnded) << "the run ended";
+        ASSERT_FALSE(m_dialogs.shown.empty());
+        EXPECT_EQ(m_dialogs.shown.back().text, expected);
+    }
+}
+
 // The seed a Done box names, after "Seed: " on a line of its own.
 uint64_t seedInDoneBox(const std::string& text)
 {
@@ -623,7 +677,7 @@ TEST_F(PresenterTest, DoneBoxSaysWhatChangedAndTheSeedThatRepeatsTheRun)
     const std::string text = m_dialogs.shown[0].text;
     const uint64_t seed = seedInDoneBox(text);
 
-    const changes::ChangeSummary summary = changes::summarizeFiles(input, output, 50);
+    const changes::ChangeSummary summary = rutmire::testing::summaryOfFiles(input, output, 50);
     ASSERT_GT(summary.count(changes::Change::RoadLost), 0);
     std::string expected = "Done!\r";
     for (const std::string& line : summary.lines())
