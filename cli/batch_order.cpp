@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "command.h"
+#include "named_files.h"
+#include "printable.h"
 #include "platform/files.h"
 #include "platform/map_name.h"
 #include "platform/paths.h"

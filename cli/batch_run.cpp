@@ -15,7 +15,7 @@
 #include "batch_order.h"
 #include "batch_text.h"
 #include "cli.h"
-#include "command.h"
+#include "printable.h"
 #include "ordered_runner.h"
 #include "run_report.h"
 #include "single_run.h"

@@ -10,6 +10,8 @@
 
 #include "cli.h"
 #include "command.h"
+#include "decimal_option.h"
+#include "named_files.h"
 #include "mapfile/title_file.h"
 #include "platform/paths.h"
 #include "changes/map_comparison.h"

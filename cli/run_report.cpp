@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "command.h"
+#include "json_text.h"
+#include "printable.h"
 #include "run/task_options.h"
 #include "tasks/task_sections.h"
 

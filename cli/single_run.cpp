@@ -4,7 +4,8 @@
 #include <optional>
 
 #include "cli.h"
-#include "command.h"
+#include "named_files.h"
+#include "printable.h"
 #include "run_report.h"
 #include "mapfile/title_file.h"
 #include "platform/paths.h"
