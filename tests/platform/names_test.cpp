@@ -18,7 +18,7 @@ using platform::FolderSeparator;
 using platform::pathFromUtf8;
 using platform::utf8FromPath;
 using platform::WindowsNames;
-using rutmire::testing::readFile;
+using rutmire::testing::readText;
 using rutmire::testing::ScratchFolder;
 using rutmire::testing::writeFile;
 
@@ -113,7 +113,7 @@ TEST(SameFileCheck, RunWithTheInputsNameInOtherLetters)
     ScratchFolder folder;
     const fs::path input = folder.path() / "pzmap001.dat";
     fs::copy_file(SampleMap, input);
-    const std::string original = readFile(input);
+    const std::string original = readText(input);
 
     Workspace workspace;
     RunRequest request;
@@ -127,7 +127,7 @@ TEST(SameFileCheck, RunWithTheInputsNameInOtherLetters)
     callbacks.confirmReplace = [&](const std::vector<std::string>&) { return asked = true; };
 
     const RunResult result = ProcessRun(workspace, request, callbacks);
-    EXPECT_EQ(readFile(input), original) << "the input is never written";
+    EXPECT_EQ(readText(input), original) << "the input is never written";
     if constexpr (FileSystemIgnoresCase) {
         EXPECT_EQ(result.status, RunStatus::Refused);
         EXPECT_EQ(result.message, SameFileMessage);
@@ -135,7 +135,7 @@ TEST(SameFileCheck, RunWithTheInputsNameInOtherLetters)
     } else {
         EXPECT_EQ(result.status, RunStatus::Done) << result.message;
         EXPECT_FALSE(asked) << "PZMAP001.DAT did not exist";
-        EXPECT_NE(readFile(folder.path() / "PZMAP001.DAT"), original);
+        EXPECT_NE(readText(folder.path() / "PZMAP001.DAT"), original);
         EXPECT_TRUE(fs::exists(folder.path() / "PZMAP001.cmt"));
     }
 }

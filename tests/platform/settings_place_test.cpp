@@ -24,7 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using platform::WindowsNames;
-using rutmire::testing::readFile;
+using rutmire::testing::readText;
 using rutmire::testing::ScratchFolder;
 using rutmire::testing::writeFile;
 
@@ -71,7 +71,7 @@ TEST(SettingsPlace, BesideTheRunningExecutable)
         SettingsFile file(settings);
         file.writeString("General", "Input filename", "C:\\maps\\pzmap001.dat");
     }
-    EXPECT_EQ(readFile(beside), "[General]\r\nInput filename=C:\\maps\\pzmap001.dat\r\n");
+    EXPECT_EQ(readText(beside), "[General]\r\nInput filename=C:\\maps\\pzmap001.dat\r\n");
     fs::remove(beside);
 }
 
@@ -231,8 +231,8 @@ TEST(SettingsPlace, AReadOnlyFileBesideIsReadAndTheFirstWriteGoesToTheUsersFolde
         EXPECT_EQ(settings.readInteger("General", "Last Task", -1), c.lastTask);
         EXPECT_FALSE(fs::exists(place.file)) << "reading writes nothing";
         settings.writeInteger("General", "Last Task", 5);
-        EXPECT_EQ(readFile(place.file), c.own);
-        EXPECT_EQ(readFile(beside), c.beside);
+        EXPECT_EQ(readText(place.file), c.own);
+        EXPECT_EQ(readText(beside), c.beside);
         EXPECT_EQ(settings.readInteger("General", "Last Task", -1), 5) << "the user's file is read from now on";
         EXPECT_EQ(notes.size(), c.notes);
 
