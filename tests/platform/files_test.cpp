@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "platform/files.h"
-#include "platform_fixtures.h"
+#include "support/platform_fixtures.h"
 
 #if defined(_WIN32)
 #ifndef NOMINMAX

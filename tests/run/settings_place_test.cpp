@@ -17,7 +17,7 @@
 #include "run/settings_file.h"
 #include "run/settings_location.h"
 #include "platform/paths.h"
-#include "platform_fixtures.h"
+#include "support/platform_fixtures.h"
 
 namespace rutmire::run {
 namespace {
@@ -52,18 +52,18 @@ private:
 TEST(SettingsPlace, BesideTheRunningExecutable)
 {
     const fs::path self = runningExecutable(nullptr);
-    const fs::path beside = self.parent_path() / "rutmire_platform_tests.cfg";
+    const fs::path beside = self.parent_path() / "rutmire_run_tests.cfg";
     fs::remove(beside);
     ScratchFolder config;
     if constexpr (!WindowsNames) {
         // The build folder is no portable copy until a settings file is there.
         const SettingsPlace own = chooseSettingsFile(self, config.path());
-        EXPECT_EQ(own.file, config.path() / "rutmire_platform_tests.cfg");
+        EXPECT_EQ(own.file, config.path() / "rutmire_run_tests.cfg");
         writeFile(beside, "");
     }
     const SettingsPlace settings = chooseSettingsFile(self, config.path());
     EXPECT_EQ(settings.file.parent_path(), self.parent_path()) << "the build folder can be written";
-    EXPECT_EQ(settings.file.filename(), "rutmire_platform_tests.cfg");
+    EXPECT_EQ(settings.file.filename(), "rutmire_run_tests.cfg");
     EXPECT_EQ(settings.readFrom, settings.file);
 
     // The settings file is written there, with Windows line ends everywhere.

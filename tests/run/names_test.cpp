@@ -7,7 +7,7 @@
 #include "mapfile/title_file.h"
 #include "platform/map_name.h"
 #include "platform/paths.h"
-#include "platform_fixtures.h"
+#include "support/platform_fixtures.h"
 
 namespace rutmire::run {
 namespace {
