@@ -46,7 +46,8 @@ PictureReport drawRunPicture(const render::PictureCode& code, const RunArguments
                     platform::utf8FromPath(request.outputName.path().filename());
     try {
         const render::MapComparison& comparison = compared.comparison;
-        render::saveComparisonPicture(code, compared.after, comparison, options, platform::pathFromUtf8(args.picture));
+        render::saveComparisonPictureWith(code, compared.after, comparison, options,
+                                          platform::pathFromUtf8(args.picture));
         picture.written = true;
         picture.changedHexes = comparison.changedHexes;
         for (int k = 0; k < render::ChangeKinds; ++k)
