@@ -19,6 +19,7 @@
 
 #include "cli.h"
 #include "command.h"
+#include "json_text.h"
 #include "mapfile/container.h"
 #include "mapfile/section_types.h"
 #include "platform/files.h"

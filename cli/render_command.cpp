@@ -10,6 +10,8 @@
 
 #include "cli.h"
 #include "command.h"
+#include "decimal_option.h"
+#include "named_files.h"
 #include "mapfile/title_file.h"
 #include "platform/paths.h"
 #include "changes/map_comparison.h"
@@ -61,13 +63,13 @@ int renderPicture(const RenderArguments& args, std::ostream& out, std::ostream& 
             const changes::MapLayers after = changes::ReadMapLayers(platform::pathFromUtf8(args.map));
             const render::MapComparison comparison =
                 changes::compareMaps(changes::ReadMapLayers(platform::pathFromUtf8(args.compare)), after);
-            render::saveComparisonPicture(*code, after, comparison, options, platform::pathFromUtf8(args.picture));
+            render::saveComparisonPictureWith(*code, after, comparison, options, platform::pathFromUtf8(args.picture));
             out << args.picture << ": changes from " << args.compare << " to " << args.map << "\n"
                 << render::describeComparison(comparison);
         } else {
             options.title = fileName(args.map);
-            render::saveMapPicture(*code, changes::ReadMapLayers(platform::pathFromUtf8(args.map)), options,
-                                   platform::pathFromUtf8(args.picture));
+            render::saveMapPictureWith(*code, changes::ReadMapLayers(platform::pathFromUtf8(args.map)), options,
+                                       platform::pathFromUtf8(args.picture));
             out << args.picture << ": " << args.map << "\n";
         }
     } catch (const std::exception& e) {

@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "command.h"
+#include "json_text.h"
+#include "printable.h"
 #include "platform/ascii_case.h"
 
 namespace rutmire::cli {

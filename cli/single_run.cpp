@@ -4,7 +4,8 @@
 #include <optional>
 
 #include "cli.h"
-#include "command.h"
+#include "named_files.h"
+#include "printable.h"
 #include "run_report.h"
 #include "mapfile/title_file.h"
 #include "platform/paths.h"
@@ -46,7 +47,8 @@ PictureReport drawRunPicture(const render::PictureCode& code, const RunArguments
                     platform::utf8FromPath(request.outputName.path().filename());
     try {
         const render::MapComparison& comparison = compared.comparison;
-        render::saveComparisonPicture(code, compared.after, comparison, options, platform::pathFromUtf8(args.picture));
+        render::saveComparisonPictureWith(code, compared.after, comparison, options,
+                                          platform::pathFromUtf8(args.picture));
         picture.written = true;
         picture.changedHexes = comparison.changedHexes;
         for (int k = 0; k < render::ChangeKinds; ++k)

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "command.h"
+#include "decimal_option.h"
+#include "printable.h"
 #include "platform/ascii_case.h"
 #include "run/task_options.h"
 

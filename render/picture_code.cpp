@@ -77,16 +77,16 @@ const PictureCode* loadPictureCode(std::string& why)
     return code;
 }
 
-void saveMapPicture(const PictureCode& code, const MapLayers& map, const PictureOptions& options,
-                    const std::filesystem::path& picture)
+void saveMapPictureWith(const PictureCode& code, const MapLayers& map, const PictureOptions& options,
+                        const std::filesystem::path& picture)
 {
     std::string error;
     if (!code.saveMap(map, options, picture, error))
         throw std::runtime_error(error);
 }
 
-void saveComparisonPicture(const PictureCode& code, const MapLayers& after, const MapComparison& comparison,
-                           const PictureOptions& options, const std::filesystem::path& picture)
+void saveComparisonPictureWith(const PictureCode& code, const MapLayers& after, const MapComparison& comparison,
+                               const PictureOptions& options, const std::filesystem::path& picture)
 {
     std::string error;
     if (!code.saveComparison(after, comparison, options, picture, error))

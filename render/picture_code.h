@@ -26,10 +26,10 @@ struct PictureCode {
 };
 
 // The same as functions that throw std::runtime_error with the reason.
-void saveMapPicture(const PictureCode& code, const MapLayers& map, const PictureOptions& options,
-                    const std::filesystem::path& picture);
-void saveComparisonPicture(const PictureCode& code, const MapLayers& after, const MapComparison& comparison,
-                           const PictureOptions& options, const std::filesystem::path& picture);
+void saveMapPictureWith(const PictureCode& code, const MapLayers& map, const PictureOptions& options,
+                        const std::filesystem::path& picture);
+void saveComparisonPictureWith(const PictureCode& code, const MapLayers& after, const MapComparison& comparison,
+                               const PictureOptions& options, const std::filesystem::path& picture);
 
 // The module's file name, without the system's ending (platform::moduleFileName).
 inline constexpr const char* PictureModuleName = "rutmire-pictures";

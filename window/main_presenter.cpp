@@ -218,7 +218,7 @@ void MainPresenter::FormCreate()
     if (m_outputName.empty())
         m_outputName = defaultOutputName(m_start.arguments, m_start.install);
 
-    readTitleFile();
+    readInputTitle();
 
     comboTaskClick(m_settings->readInteger(GeneralSection, LastTaskKey, 0));
 }
@@ -375,7 +375,7 @@ void MainPresenter::btnInputClick()
     if (!chosen)
         return;
     m_inputName = nativeSeparators(*chosen);
-    readTitleFile();
+    readInputTitle();
     requestPreview();
 }
 
@@ -384,7 +384,7 @@ void MainPresenter::inputDropped(std::string name)
     if (m_running || name.empty())
         return;
     m_inputName = nativeSeparators(std::move(name));
-    readTitleFile();
+    readInputTitle();
     requestPreview();
 }
 
@@ -399,10 +399,10 @@ void MainPresenter::btnOutputClick()
 void MainPresenter::edtInputExit()
 {
     if (!m_running)
-        readTitleFile();
+        readInputTitle();
 }
 
-void MainPresenter::readTitleFile()
+void MainPresenter::readInputTitle()
 {
     // A missing or unreadable title file leaves the title as it is.
     std::optional<std::string> title;

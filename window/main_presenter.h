@@ -203,7 +203,7 @@ public:
     uint64_t previewRequests() const { return m_previewGeneration; }
 
 private:
-    void readTitleFile();
+    void readInputTitle();
     void placeTitle(const std::string& title);
     void fillDescription(std::string text);
     void setBusy(bool busy);

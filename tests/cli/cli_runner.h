@@ -13,17 +13,15 @@
 #include <vector>
 
 #include "cli/cli.h"
+#include "support/file_bytes.h"
 #include "support/temp_folder.h"
 
 namespace rutmire::cli::testing {
 
 inline std::string sampleMap() { return std::string(RUTMIRE_SOURCE_DIR) + "/samples/pzmap001.dat"; }
 
-inline std::vector<uint8_t> bytesOf(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+// A file's bytes, whole.
+inline constexpr auto& bytesOf = rutmire::testing::readBytes;
 
 inline void writeBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes, size_t count)
 {

@@ -74,12 +74,6 @@ inline DecodedMap decode(const std::string& path)
     return map;
 }
 
-inline std::vector<uint8_t> fileBytes(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // The run's own sections come out unpacked at their full length; every other
 // section exactly as stored, and the file header as it was.
 inline void expectOnlyTheseSectionsRewritten(const DecodedMap& input, const DecodedMap& output,

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "cli/cli.h"
-#include "cli/command.h"
 #include "run/task_descriptions.h"
 
 namespace rutmire::cli {

@@ -32,12 +32,6 @@ bool underAddressSanitizer() { return &__asan_init != nullptr; }
 [[maybe_unused]] bool underAddressSanitizer() { return false; }
 #endif
 
-[[maybe_unused]] std::string textOf(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 struct LargeFile : CliRunner {
     // A file of `size` zero bytes.
     std::string zeros(const std::string& name, int64_t size)
@@ -81,8 +75,8 @@ TEST_F(LargeFile, ALargestFileOfEmptySectionsIsReadInFlatMemory)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const testing::ChildRun run = testing::runCliProcess(c.args, c.output, errors);
-        EXPECT_EQ(run.exitCode, ExitDone) << textOf(errors);
-        EXPECT_EQ(textOf(errors), "");
+        EXPECT_EQ(run.exitCode, ExitDone) << rutmire::testing::readText(errors);
+        EXPECT_EQ(rutmire::testing::readText(errors), "");
         EXPECT_GT(run.peakResidentKiB, 0);
         EXPECT_LT(run.peakResidentKiB, PeakLimitKiB + c.heldKiB);
     }
@@ -90,7 +84,7 @@ TEST_F(LargeFile, ALargestFileOfEmptySectionsIsReadInFlatMemory)
     // of the rest.
     EXPECT_EQ(std::filesystem::file_size(file("out.dat")),
               static_cast<uintmax_t>(mapfile::FileHeaderSize + ZeroSections * mapfile::SectionHeaderSize));
-    const std::string summary = textOf(file("summary.txt"));
+    const std::string summary = rutmire::testing::readText(file("summary.txt"));
     EXPECT_NE(summary.find("   1000     0             0  copied\n... and " + std::to_string(ZeroSections - 1000) +
                            " more sections: 0 changed, 0 too short and copied, " +
                            std::to_string(ZeroSections - 1000) + " copied\n"),

@@ -19,6 +19,7 @@
 
 #include "cli/cli.h"
 #include "decoded_map.h"
+#include "support/file_bytes.h"
 #include "hexgrid/grid.h"
 #include "hexgrid/random_source.h"
 #include "hexgrid/selection_mask.h"
@@ -27,10 +28,13 @@
 #include "mapfile/image_code.h"
 #include "mapfile/scenario.h"
 #include "mapfile/section_types.h"
+#include "cli_runner.h"
 #include "support/temp_folder.h"
 
 namespace rutmire::cli {
 namespace {
+
+using rutmire::testing::readBytes;
 
 namespace Attr = mapfile::Attr;
 namespace Section = mapfile::SectionType;
@@ -38,7 +42,7 @@ using hexgrid::HexCount;
 
 int marked(const hexgrid::SelectionMask& mask, int hex) { return mask[hex] != 0; }
 
-struct NoSurveyTaskRun : ::testing::Test {
+struct NoSurveyTaskRun : testing::CliRunner {
     NoSurveyTaskRun() { outputPath = folder / "out.dat"; }
 
     // Runs `task` over the sample map into out.dat and decodes both maps.
@@ -46,9 +50,7 @@ struct NoSurveyTaskRun : ::testing::Test {
     {
         std::vector<std::string> args = {"run", task, SampleMap, outputPath.string(), "--force"};
         args.insert(args.end(), options.begin(), options.end());
-        std::ostringstream out;
-        std::ostringstream err;
-        ASSERT_EQ(runCli(args, out, err), ExitDone) << err.str();
+        ASSERT_EQ(cli(args), ExitDone) << err.str();
         input = decode(SampleMap);
         output = decode(outputPath.string());
         ASSERT_EQ(output.sections.size(), input.sections.size());
@@ -59,8 +61,6 @@ struct NoSurveyTaskRun : ::testing::Test {
         cli::expectOnlyTheseSectionsRewritten(input, output, rewritten);
     }
 
-    rutmire::testing::TempFolder temp{"rutmire-no-survey"};
-    std::filesystem::path folder = temp.path();
     std::filesystem::path outputPath;
     DecodedMap input;
     DecodedMap output;
@@ -212,7 +212,7 @@ TEST_F(NoSurveyTaskRun, ChanceZeroCopiesTheMapAsStoredButHazemakerStillWritesThe
         options.insert(options.end(), c.options.begin(), c.options.end());
         run(c.task, options);
         if (std::string(c.task) != "hazemaker") {
-            EXPECT_EQ(fileBytes(outputPath), fileBytes(SampleMap)) << "the output is the input, byte for byte";
+            EXPECT_EQ(readBytes(outputPath), readBytes(SampleMap)) << "the output is the input, byte for byte";
             continue;
         }
         expectOnlyTheseSectionsRewritten({Section::Scenario});

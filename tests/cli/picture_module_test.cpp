@@ -22,12 +22,6 @@ using testing::CliRunner;
 using testing::sampleMap;
 
 #if !defined(_WIN32) && defined(RUTMIRE_HAVE_RENDER)
-std::string textOf(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 TEST_F(CliRunner, TheToolDrawsWithItsPictureModuleAndReportsAPictureItCannotWrite)
 {
     const std::string missing = file("no-such-folder") + "/p.png";
@@ -51,12 +45,12 @@ TEST_F(CliRunner, TheToolDrawsWithItsPictureModuleAndReportsAPictureItCannotWrit
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const testing::ChildRun child = testing::runCliProcess(c.args, file("out.txt"), file("err.txt"));
-        EXPECT_EQ(child.exitCode, c.exitCode) << textOf(file("err.txt"));
+        EXPECT_EQ(child.exitCode, c.exitCode) << rutmire::testing::readText(file("err.txt"));
         if (!c.picture.empty()) {
-            EXPECT_EQ(textOf(c.picture).substr(0, 8), "\x89PNG\r\n\x1a\n");
+            EXPECT_EQ(rutmire::testing::readText(c.picture).substr(0, 8), "\x89PNG\r\n\x1a\n");
         }
         if (!c.says.empty()) {
-            EXPECT_NE(textOf(file("err.txt")).find(c.says), std::string::npos) << textOf(file("err.txt"));
+            EXPECT_NE(rutmire::testing::readText(file("err.txt")).find(c.says), std::string::npos) << rutmire::testing::readText(file("err.txt"));
         }
     }
     EXPECT_TRUE(std::filesystem::exists(file("b.dat"))) << "the map is written before its picture";
@@ -123,10 +117,10 @@ TEST_F(CliRunner, ACopyOfTheToolDrawsOnlyWithAPictureModuleOfItsOwnVersionBeside
             std::filesystem::remove(picture);
             const testing::ChildRun child =
                 testing::runCliProcess(command, file("out.txt"), file("err.txt"), program.string());
-            const std::string said = textOf(file("err.txt"));
+            const std::string said = rutmire::testing::readText(file("err.txt"));
             if (layout.says.empty()) {
                 EXPECT_EQ(child.exitCode, ExitDone) << said;
-                EXPECT_EQ(textOf(picture).substr(0, 8), "\x89PNG\r\n\x1a\n");
+                EXPECT_EQ(rutmire::testing::readText(picture).substr(0, 8), "\x89PNG\r\n\x1a\n");
                 continue;
             }
             EXPECT_EQ(child.exitCode, ExitFailed) << said;

@@ -9,10 +9,12 @@
 #include "changes/change_summary.h"
 #include "cli/cli.h"
 #include "decoded_map.h"
+#include "support/file_bytes.h"
 #include "mapfile/title_file.h"
 #include "mapgen/map_generator.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "cli_runner.h"
 #include "support/summary_of_files.h"
 #include "support/temp_folder.h"
 
@@ -23,20 +25,14 @@
 namespace rutmire::cli {
 namespace {
 
-struct RunVerb : ::testing::Test {
+using rutmire::testing::readBytes;
+
+struct RunVerb : testing::CliRunner {
     int run(std::vector<std::string> args)
     {
-        out.str("");
-        err.str("");
         args.insert(args.begin(), "run");
-        return runCli(args, out, err);
+        return cli(args);
     }
-    std::string file(const std::string& name) const { return (folder / name).string(); }
-
-    rutmire::testing::TempFolder temp{"rutmire-cli"};
-    std::filesystem::path folder = temp.path();
-    std::ostringstream out;
-    std::ostringstream err;
 };
 
 TEST_F(RunVerb, OneSeedGivesOneMapAndAnotherSeedAnother)
@@ -45,9 +41,9 @@ TEST_F(RunVerb, OneSeedGivesOneMapAndAnotherSeedAnother)
     EXPECT_NE(out.str().find("seed: 7"), std::string::npos) << out.str();
     ASSERT_EQ(run({"DAUBSTER", SampleMap, file("b.dat"), "--seed", "7"}), ExitDone) << err.str();
     ASSERT_EQ(run({"Daubster", SampleMap, file("c.dat"), "--seed", "8"}), ExitDone) << err.str();
-    EXPECT_EQ(fileBytes(file("a.dat")), fileBytes(file("b.dat")));
-    EXPECT_NE(fileBytes(file("a.dat")), fileBytes(file("c.dat")));
-    EXPECT_NE(fileBytes(file("a.dat")), fileBytes(SampleMap)) << "Daubster adds mud at its default Chance";
+    EXPECT_EQ(readBytes(file("a.dat")), readBytes(file("b.dat")));
+    EXPECT_NE(readBytes(file("a.dat")), readBytes(file("c.dat")));
+    EXPECT_NE(readBytes(file("a.dat")), readBytes(SampleMap)) << "Daubster adds mud at its default Chance";
     // The title comes from the input's title file unless given.
     EXPECT_EQ(mapfile::ReadTitleFile(file("a.dat")), mapfile::ReadTitleFile(SampleMap));
 }
@@ -62,7 +58,7 @@ TEST_F(RunVerb, WithoutASeedTheSeedUsedIsPrintedAndRepeatsTheRun)
     EXPECT_NE(json.find("\"status\":\"done\""), std::string::npos);
     EXPECT_NE(json.find("\"sections\":[{\"number\":1,"), std::string::npos) << json;
     ASSERT_EQ(run({"hazemaker", SampleMap, file("b.dat"), "--seed", seed, "--title", "Fog"}), ExitDone);
-    EXPECT_EQ(fileBytes(file("a.dat")), fileBytes(file("b.dat")));
+    EXPECT_EQ(readBytes(file("a.dat")), readBytes(file("b.dat")));
     EXPECT_EQ(mapfile::ReadTitleFile(file("b.dat")), std::optional<std::string>("Fog"));
 }
 
@@ -71,9 +67,9 @@ TEST_F(RunVerb, AnExistingOutputNeedsForce)
     std::ofstream(file("old.dat")) << "old";
     EXPECT_EQ(run({"daubster", SampleMap, file("old.dat"), "--seed", "1"}), ExitFailed);
     EXPECT_NE(err.str().find("--force"), std::string::npos) << err.str();
-    EXPECT_EQ(fileBytes(file("old.dat")).size(), 3u);
+    EXPECT_EQ(readBytes(file("old.dat")).size(), 3u);
     EXPECT_EQ(run({"daubster", SampleMap, file("old.dat"), "--seed", "1", "--force"}), ExitDone);
-    EXPECT_GT(fileBytes(file("old.dat")).size(), 3u);
+    EXPECT_GT(readBytes(file("old.dat")).size(), 3u);
 }
 
 // The refusal names the files that are there: the map, its title file, or both.
@@ -205,7 +201,7 @@ TEST_F(RunVerb, NumbersAreDecimalWithOrWithoutLeadingZeros)
             const std::string output = file("n" + std::to_string(n++) + ".dat");
             args.insert(args.begin() + 1, {SampleMap, output});
             ASSERT_EQ(run(args), ExitDone) << err.str();
-            maps.push_back(fileBytes(output));
+            maps.push_back(readBytes(output));
         }
         EXPECT_EQ(maps[0], maps[1]);
         EXPECT_NE(maps[0], maps[2]);

@@ -28,6 +28,7 @@
 #include "mapfile/image_code.h"
 #include "mapfile/page_sets.h"
 #include "mapfile/section_types.h"
+#include "cli_runner.h"
 #include "support/temp_folder.h"
 
 namespace rutmire::cli {
@@ -40,7 +41,7 @@ using mapfile::ImageCode;
 using mapfile::ImageLayer;
 using mapfile::isMember;
 
-struct FlintCragRun : ::testing::Test {
+struct FlintCragRun : testing::CliRunner {
 
     // Runs `task` over `input` into `output` (a name in the folder).
     std::string run(const std::string& task, const std::string& input, const std::string& output,
@@ -49,14 +50,9 @@ struct FlintCragRun : ::testing::Test {
         const std::string outputPath = (folder / output).string();
         std::vector<std::string> args = {"run", task, input, outputPath, "--force"};
         args.insert(args.end(), options.begin(), options.end());
-        std::ostringstream out;
-        std::ostringstream err;
-        EXPECT_EQ(runCli(args, out, err), ExitDone) << err.str();
+        EXPECT_EQ(cli(args), ExitDone) << err.str();
         return outputPath;
     }
-
-    rutmire::testing::TempFolder temp{"rutmire-flint-crag"};
-    std::filesystem::path folder = temp.path();
 };
 
 // ---- Flintscar ----------------------------------------------------------

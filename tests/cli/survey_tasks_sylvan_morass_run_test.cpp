@@ -21,6 +21,7 @@
 #include "mapfile/image_code.h"
 #include "mapfile/page_sets.h"
 #include "mapfile/section_types.h"
+#include "cli_runner.h"
 #include "support/temp_folder.h"
 
 namespace rutmire::cli {
@@ -30,16 +31,14 @@ using mapfile::ImageCode;
 using mapfile::ImageLayer;
 namespace Section = mapfile::SectionType;
 
-struct SurveyTaskRun : ::testing::Test {
+struct SurveyTaskRun : testing::CliRunner {
     // Runs the task into out.dat and decodes input and output.
     void run(std::vector<std::string> args)
     {
         const std::string output = (folder / "out.dat").string();
         args.insert(args.begin() + 1, {SampleMap, output, "--force"});
         args.insert(args.begin(), "run");
-        std::ostringstream out;
-        std::ostringstream err;
-        ASSERT_EQ(runCli(args, out, err), ExitDone) << err.str();
+        ASSERT_EQ(cli(args), ExitDone) << err.str();
         log = out.str();
         input = decode(SampleMap);
         output_ = decode(output);
@@ -49,8 +48,6 @@ struct SurveyTaskRun : ::testing::Test {
         expectOnlyTheseSectionsRewritten(input, output_, owned);
     }
 
-    rutmire::testing::TempFolder temp{"rutmire-survey"};
-    std::filesystem::path folder = temp.path();
     std::string log;
     DecodedMap input;
     DecodedMap output_;

@@ -21,6 +21,7 @@
 #include "mapfile/scenario.h"
 #include "mapfile/section_types.h"
 #include "mapgen/map_generator.h"
+#include "support/file_bytes.h"
 #include "support/temp_folder.h"
 
 namespace rutmire::mapgen {
@@ -204,13 +205,8 @@ TEST(BlankLayers, HoldTheirLayoutsFilledAsAsked)
     EXPECT_EQ(scenarioSection().size(), static_cast<size_t>(mapfile::ScenarioMinBytes));
 }
 
+using rutmire::testing::readBytes;
 using rutmire::testing::TempFolder;
-
-Bytes readWhole(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
 
 // Both ways a test writes a hand-made or generated map.
 struct FileWriter {
@@ -292,7 +288,7 @@ TEST(WritingFiles, TwoWritersAtOnceLeaveOneWholeFileAndNoTemporaryFile)
         first.join();
         second.join();
         EXPECT_GT(written, 0);
-        const Bytes last = readWhole(path);
+        const Bytes last = readBytes(path);
         EXPECT_TRUE(last == versions[0] || last == versions[1]);
         EXPECT_EQ(folder.listing(), std::vector<std::string>{"pzmap001.dat"}) << "no temporary file is left";
     }

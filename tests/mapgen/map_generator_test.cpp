@@ -22,6 +22,7 @@
 #include "mapfile/section_types.h"
 #include "mapfile/title_file.h"
 #include "mapgen/map_generator.h"
+#include "support/file_bytes.h"
 
 namespace rutmire::mapgen {
 namespace {
@@ -38,13 +39,6 @@ MapGenOptions optionsFor(uint64_t seed, Climate climate)
     options.seed = seed;
     options.climate = climate;
     return options;
-}
-
-Bytes readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    EXPECT_TRUE(in.is_open()) << path;
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 struct ReadSection {
@@ -266,11 +260,11 @@ TEST(GenerateMap, HoldsEveryKindOfTerrainInEachClimate)
 
 TEST(SampleMap, IsWhatTheGeneratorMakes)
 {
-    const Bytes sample = readFile(RUTMIRE_SOURCE_DIR "/samples/pzmap001.dat");
+    const Bytes sample = rutmire::testing::readBytes(RUTMIRE_SOURCE_DIR "/samples/pzmap001.dat");
     EXPECT_TRUE(sample == GenerateMap(SampleMapOptions()))
         << "samples/pzmap001.dat is stale: rebuild it with the regenerate-samples target";
 
-    const Bytes title = readFile(RUTMIRE_SOURCE_DIR "/samples/pzmap001.cmt");
+    const Bytes title = rutmire::testing::readBytes(RUTMIRE_SOURCE_DIR "/samples/pzmap001.cmt");
     const mapfile::TitleBuffer expected = mapfile::makeTitleBuffer(SampleMapTitle);
     EXPECT_EQ(title, Bytes(expected.begin(), expected.end()));
     EXPECT_EQ(SampleMapOptions().climate, Climate::Summer);

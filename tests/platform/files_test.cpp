@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "platform/files.h"
-#include "platform_fixtures.h"
+#include "support/platform_fixtures.h"
 
 #if defined(_WIN32)
 #ifndef NOMINMAX
@@ -25,7 +25,7 @@ namespace rutmire::platform {
 namespace {
 
 namespace fs = std::filesystem;
-using rutmire::testing::readFile;
+using rutmire::testing::readText;
 using rutmire::testing::ScratchFolder;
 using rutmire::testing::writeFile;
 
@@ -137,11 +137,11 @@ TEST(Files, AReplacementAppearsWholeOnCommitAndNotAtAllOtherwise)
         EXPECT_EQ(listing(folder.path()).size(), 2u);
         // Dropped without a commit: as if it had never been.
     }
-    EXPECT_EQ(readFile(target), "old");
+    EXPECT_EQ(readText(target), "old");
     EXPECT_EQ(listing(folder.path()), std::vector<std::string>{"out.dat"});
 
     replaceFile(target, std::vector<uint8_t>(200000, 'n'));
-    EXPECT_EQ(readFile(target), std::string(200000, 'n'));
+    EXPECT_EQ(readText(target), std::string(200000, 'n'));
     EXPECT_EQ(listing(folder.path()), std::vector<std::string>{"out.dat"});
 
     // A target that is a folder cannot be replaced; the temporary file goes.
@@ -173,7 +173,7 @@ TEST(Files, WritersOfOneTargetGetTemporaryFilesOfTheirOwnEvenForTheLongestNames)
     EXPECT_EQ(temporaries.size(), files.size());
     files[7]->commit();
     files.clear();
-    EXPECT_EQ(readFile(target), "writer 7");
+    EXPECT_EQ(readText(target), "writer 7");
     EXPECT_EQ(listing(folder.path()), std::vector<std::string>{target.filename().string()});
 }
 
@@ -188,7 +188,7 @@ TEST(Files, ACommitThatMayNotReplaceLeavesAFileThatAppearedAndReplacesNothingEls
         writeFile(target, "theirs");
         EXPECT_THROW(file.commit(Existing::Keep), TargetExistsError);
     }
-    EXPECT_EQ(readFile(target), "theirs");
+    EXPECT_EQ(readText(target), "theirs");
     EXPECT_EQ(listing(folder.path()), std::vector<std::string>{"out.dat"});
 
     // Where nothing is, it commits as any other; with consent it replaces.
@@ -198,8 +198,8 @@ TEST(Files, ACommitThatMayNotReplaceLeavesAFileThatAppearedAndReplacesNothingEls
     ReplacementFile consented(target);
     consented.stream() << "ours";
     consented.commit(Existing::Replace);
-    EXPECT_EQ(readFile(folder.path() / "new.dat"), "new");
-    EXPECT_EQ(readFile(target), "ours");
+    EXPECT_EQ(readText(folder.path() / "new.dat"), "new");
+    EXPECT_EQ(readText(target), "ours");
     EXPECT_EQ(listing(folder.path()), (std::vector<std::string>{"new.dat", "out.dat"}));
 }
 
@@ -224,7 +224,7 @@ TEST(Files, AReplacedLinkStaysALinkAndItsFinalTargetTakesTheContentAndKeepsItsMo
     }
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status(folder.path() / "out.dat")));
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status(folder.path() / "links" / "relative.dat")));
-    EXPECT_EQ(readFile(real), "new");
+    EXPECT_EQ(readText(real), "new");
     struct stat info {};
     ASSERT_EQ(::stat(real.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
@@ -234,7 +234,7 @@ TEST(Files, AReplacedLinkStaysALinkAndItsFinalTargetTakesTheContentAndKeepsItsMo
     fs::create_symlink("kept/later.dat", folder.path() / "later.dat");
     replaceFile(folder.path() / "later.dat", std::vector<uint8_t>{'x'});
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status(folder.path() / "later.dat")));
-    EXPECT_EQ(readFile(folder.path() / "kept" / "later.dat"), "x");
+    EXPECT_EQ(readText(folder.path() / "kept" / "later.dat"), "x");
 
     // Links that lead round in a loop are no file to write.
     fs::create_symlink("loop2.dat", folder.path() / "loop1.dat");
@@ -357,7 +357,7 @@ TEST(Files, ASignalIgnoredWhenTheProgramStartedStaysIgnored)
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
-    EXPECT_EQ(readFile(folder.path() / "out.dat"), "a whole map");
+    EXPECT_EQ(readText(folder.path() / "out.dat"), "a whole map");
     ::close(ready[0]);
     ::close(ready[1]);
 }

@@ -1,11 +1,11 @@
 // The letter-case probe on the test's own temporary folder, whose file
-// system is the system's usual one, and the same-file check with the
-// answer a folder that ignores case (a FAT stick) or heeds it gives.
+// system is the system's usual one, and the answer a folder that ignores
+// case (a FAT stick) or heeds it gives.
 #include <gtest/gtest.h>
 
 #include "platform/name_case.h"
 #include "platform/paths.h"
-#include "platform_fixtures.h"
+#include "support/platform_fixtures.h"
 
 namespace rutmire::platform {
 namespace {

@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-#include "platform_fixtures.h"
+#include "support/platform_fixtures.h"
 
 namespace rutmire::platform {
 namespace {

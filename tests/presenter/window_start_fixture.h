@@ -15,6 +15,7 @@
 
 #include "mapgen/map_generator.h"
 #include "scripted_dialogs.h"
+#include "support/file_bytes.h"
 #include "support/temp_folder.h"
 #include "window/main_presenter.h"
 
@@ -22,11 +23,8 @@ namespace rutmire::window::testing {
 
 namespace fs = std::filesystem;
 
-inline std::string readBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+// A file's bytes, whole, as the presenter's files hold them.
+inline constexpr auto& readBytes = rutmire::testing::readText;
 
 inline void writeBytes(const fs::path& path, const std::string& bytes)
 {

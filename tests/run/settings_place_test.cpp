@@ -17,14 +17,14 @@
 #include "run/settings_file.h"
 #include "run/settings_location.h"
 #include "platform/paths.h"
-#include "platform_fixtures.h"
+#include "support/platform_fixtures.h"
 
 namespace rutmire::run {
 namespace {
 
 namespace fs = std::filesystem;
 using platform::WindowsNames;
-using rutmire::testing::readFile;
+using rutmire::testing::readText;
 using rutmire::testing::ScratchFolder;
 using rutmire::testing::writeFile;
 
@@ -52,18 +52,18 @@ private:
 TEST(SettingsPlace, BesideTheRunningExecutable)
 {
     const fs::path self = runningExecutable(nullptr);
-    const fs::path beside = self.parent_path() / "rutmire_platform_tests.cfg";
+    const fs::path beside = self.parent_path() / "rutmire_run_tests.cfg";
     fs::remove(beside);
     ScratchFolder config;
     if constexpr (!WindowsNames) {
         // The build folder is no portable copy until a settings file is there.
         const SettingsPlace own = chooseSettingsFile(self, config.path());
-        EXPECT_EQ(own.file, config.path() / "rutmire_platform_tests.cfg");
+        EXPECT_EQ(own.file, config.path() / "rutmire_run_tests.cfg");
         writeFile(beside, "");
     }
     const SettingsPlace settings = chooseSettingsFile(self, config.path());
     EXPECT_EQ(settings.file.parent_path(), self.parent_path()) << "the build folder can be written";
-    EXPECT_EQ(settings.file.filename(), "rutmire_platform_tests.cfg");
+    EXPECT_EQ(settings.file.filename(), "rutmire_run_tests.cfg");
     EXPECT_EQ(settings.readFrom, settings.file);
 
     // The settings file is written there, with Windows line ends everywhere.
@@ -71,7 +71,7 @@ TEST(SettingsPlace, BesideTheRunningExecutable)
         SettingsFile file(settings);
         file.writeString("General", "Input filename", "C:\\maps\\pzmap001.dat");
     }
-    EXPECT_EQ(readFile(beside), "[General]\r\nInput filename=C:\\maps\\pzmap001.dat\r\n");
+    EXPECT_EQ(readText(beside), "[General]\r\nInput filename=C:\\maps\\pzmap001.dat\r\n");
     fs::remove(beside);
 }
 
@@ -231,8 +231,8 @@ TEST(SettingsPlace, AReadOnlyFileBesideIsReadAndTheFirstWriteGoesToTheUsersFolde
         EXPECT_EQ(settings.readInteger("General", "Last Task", -1), c.lastTask);
         EXPECT_FALSE(fs::exists(place.file)) << "reading writes nothing";
         settings.writeInteger("General", "Last Task", 5);
-        EXPECT_EQ(readFile(place.file), c.own);
-        EXPECT_EQ(readFile(beside), c.beside);
+        EXPECT_EQ(readText(place.file), c.own);
+        EXPECT_EQ(readText(beside), c.beside);
         EXPECT_EQ(settings.readInteger("General", "Last Task", -1), 5) << "the user's file is read from now on";
         EXPECT_EQ(notes.size(), c.notes);
 

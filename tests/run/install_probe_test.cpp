@@ -6,7 +6,7 @@
 
 #include "run/install_folders.h"
 #include "platform/paths.h"
-#include "platform_fixtures.h"
+#include "support/platform_fixtures.h"
 
 namespace rutmire::run {
 namespace {

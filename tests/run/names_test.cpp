@@ -8,7 +8,7 @@
 #include "platform/map_name.h"
 #include "platform/name_case.h"
 #include "platform/paths.h"
-#include "platform_fixtures.h"
+#include "support/platform_fixtures.h"
 
 namespace rutmire::run {
 namespace {
@@ -20,7 +20,7 @@ using platform::namesSameFile;
 using platform::pathFromUtf8;
 using platform::utf8FromPath;
 using platform::WindowsNames;
-using rutmire::testing::readFile;
+using rutmire::testing::readText;
 using rutmire::testing::ScratchFolder;
 using rutmire::testing::writeFile;
 
@@ -115,7 +115,7 @@ TEST(SameFileCheck, RunWithTheInputsNameInOtherLetters)
     ScratchFolder folder;
     const fs::path input = folder.path() / "pzmap001.dat";
     fs::copy_file(SampleMap, input);
-    const std::string original = readFile(input);
+    const std::string original = readText(input);
 
     Workspace workspace;
     RunRequest request;
@@ -129,7 +129,7 @@ TEST(SameFileCheck, RunWithTheInputsNameInOtherLetters)
     callbacks.confirmReplace = [&](const std::vector<std::string>&) { return asked = true; };
 
     const RunResult result = ProcessRun(workspace, request, callbacks);
-    EXPECT_EQ(readFile(input), original) << "the input is never written";
+    EXPECT_EQ(readText(input), original) << "the input is never written";
     if constexpr (FileSystemIgnoresCase) {
         EXPECT_EQ(result.status, RunStatus::Refused);
         EXPECT_EQ(result.message, SameFileMessage);
@@ -137,7 +137,7 @@ TEST(SameFileCheck, RunWithTheInputsNameInOtherLetters)
     } else {
         EXPECT_EQ(result.status, RunStatus::Done) << result.message;
         EXPECT_FALSE(asked) << "PZMAP001.DAT did not exist";
-        EXPECT_NE(readFile(folder.path() / "PZMAP001.DAT"), original);
+        EXPECT_NE(readText(folder.path() / "PZMAP001.DAT"), original);
         EXPECT_TRUE(fs::exists(folder.path() / "PZMAP001.cmt"));
     }
 }
