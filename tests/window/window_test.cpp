@@ -31,6 +31,7 @@
 #include "run/settings_file.h"
 #include "window/tfrm_main.h"
 #include "window/window_layout.h"
+#include "window/window_texts.h"
 #include "window_start_fixture.h"
 
 namespace rutmire::window {
