@@ -1,5 +1,6 @@
 #include "tfrm_main.h"
 
+#include <algorithm>
 #include <utility>
 
 #include <QAbstractButton>
@@ -121,10 +122,9 @@ QWidget* TfrmMain::widget(std::string_view name) const
 
 const TfrmMain::BoundControl* TfrmMain::bound(const QObject* widget) const
 {
-    for (const BoundControl& control : m_controls)
-        if (control.widget == widget)
-            return &control;
-    return nullptr;
+    const auto found = std::find_if(m_controls.begin(), m_controls.end(),
+                                    [widget](const BoundControl& control) { return control.widget == widget; });
+    return found != m_controls.end() ? &*found : nullptr;
 }
 
 // The task list reports each choice, the task shown chosen again too (which
@@ -264,9 +264,8 @@ void TfrmMain::apply(BoundControl& control, const ControlState& state)
 void TfrmMain::showPreview()
 {
     const Preview* preview = m_presenter.preview();
-    if (!preview || preview->generation == m_shownPreviewGeneration)
+    if (!preview || std::exchange(m_shownPreviewGeneration, preview->generation) == preview->generation)
         return;
-    m_shownPreviewGeneration = preview->generation;
     auto* picture = qobject_cast<QLabel*>(widget("imgPreview"));
     // The map alone, drawn on the preview runner's thread: the summary under
     // the picture says what the legend would. None for a failed preview.
