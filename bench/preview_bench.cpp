@@ -93,7 +93,7 @@ void BM_PreviewFromAnOptionChangeToThePicture(benchmark::State& state)
         int chance = presenter.optionValue(run::TaskOption::Chance);
         for (auto _ : state) {
             chance = chance >= 100 ? 1 : chance + 1;
-            presenter.scrProcessChange(chance);
+            presenter.setOption(run::TaskOption::Chance, chance);
             if (!shownOnce())
                 break;
         }

@@ -102,9 +102,6 @@ struct RunResult {
 // The warning shown when input and output name one file.
 inline constexpr const char* SameFileMessage =
     "Overwriting the original file is not supported. Please specify a different output file.";
-// The confirmation asked before replacing an existing output.
-inline constexpr const char* ReplaceQuestion =
-    "The specified output file already exists.\r\rAre you sure you want to replace it?";
 // Refusals before a run starts.
 inline constexpr const char* NoInputMessage = "No input file is named. Please specify an input file.";
 inline constexpr const char* NoOutputMessage = "No output file is named. Please specify an output file.";

@@ -286,12 +286,6 @@ void MainPresenter::setOption(TaskOption option, int value)
     requestPreview();
 }
 
-void MainPresenter::scrProcessChange(int value) { setOption(TaskOption::Chance, value); }
-
-void MainPresenter::scrDensityChange(int value) { setOption(TaskOption::Density, value); }
-
-void MainPresenter::scrLumpinessChange(int value) { setOption(TaskOption::Grouping, value); }
-
 int MainPresenter::optionValue(TaskOption option) const { return run::optionValue(m_options, option); }
 
 std::string MainPresenter::readout(TaskOption option) const
@@ -307,6 +301,100 @@ std::string MainPresenter::readout(TaskOption option) const
 bool MainPresenter::optionShown(TaskOption option) const
 {
     return std::find(m_shownOptions.begin(), m_shownOptions.end(), option) != m_shownOptions.end();
+}
+
+// ---- The controls' events ------------------------------------------------------------
+
+void MainPresenter::pressed(const ControlLayout& control)
+{
+    using Handler = void (MainPresenter::*)();
+    static constexpr std::array<std::pair<std::string_view, Handler>, 6> Buttons{{
+        {"btnInput", &MainPresenter::btnInputClick},
+        {"btnOutput", &MainPresenter::btnOutputClick},
+        {"btnProcess", &MainPresenter::btnProcessClick},
+        {"btnAbout", &MainPresenter::btnAboutClick},
+        {"btnNewSeed", &MainPresenter::btnNewSeedClick},
+        {"btnExit", &MainPresenter::btnExitClick},
+    }};
+    for (const auto& [name, handler] : Buttons)
+        if (control.name == name)
+            (this->*handler)();
+}
+
+void MainPresenter::valueChanged(const ControlLayout& control, int value)
+{
+    if (control.name == "comboTask")
+        comboTaskClick(value);
+    else if (control.name == "chkPreview")
+        chkPreviewClick(value != 0);
+    else if (control.option && control.role == OptionRole::Value)
+        setOption(*control.option, value);
+}
+
+void MainPresenter::textChanged(const ControlLayout& control, std::string text, bool typed)
+{
+    if (control.name == "edtInput")
+        setInputName(std::move(text));
+    else if (control.name == "edtOutput")
+        setOutputName(std::move(text));
+    else if (control.name == "edtTitle" && typed)
+        titleEdited(std::move(text));
+    else if (control.name == "edtTitle")
+        setTitle(std::move(text));
+    else if (control.name == "edtSeed")
+        setSeedText(std::move(text));
+}
+
+void MainPresenter::focusChanged(const ControlLayout& control, bool entered)
+{
+    if (control.name == "memoDesc" && entered)
+        memoDescEnter();
+    else if (control.name == "edtInput" && !entered)
+        edtInputExit();
+}
+
+// ---- What the window shows --------------------------------------------------------------
+
+ControlState MainPresenter::controlState(const ControlLayout& control) const
+{
+    ControlState state;
+    state.shown = controlShown(control);
+    state.enabled = controlEnabled(control);
+    if (control.option) {
+        state.renewal = m_taskSwitches;
+        if (control.role == OptionRole::Value)
+            state.value = optionValue(*control.option);
+        else if (control.role == OptionRole::Readout)
+            state.text = readout(*control.option);
+    }
+    const std::string_view name = control.name;
+    if (name == "comboTask") {
+        state.value = m_taskPosition;
+    } else if (name == "chkPreview") {
+        state.value = m_previewShown ? 1 : 0;
+    } else if (name == "btnProcess") {
+        state.hint = m_processHint;
+    } else if (name == "edtInput") {
+        state.text = m_inputName;
+    } else if (name == "edtOutput") {
+        state.text = m_outputName;
+    } else if (name == "edtTitle") {
+        state.text = m_title;
+        state.maxLength = m_titleMaxLength;
+    } else if (name == "edtSeed") {
+        state.text = m_seedText;
+    } else if (name == "memoDesc") {
+        state.text = m_description;
+        state.renewal = m_taskSwitches;
+    } else if (name == "memoChanges") {
+        state.text = previewText();
+    }
+    return state;
+}
+
+WindowState MainPresenter::windowState() const
+{
+    return {m_caption, m_applicationTitle, m_busy, m_previewShown ? PreviewClientWidth : ClientWidth};
 }
 
 // ---- Which controls are shown and enabled ---------------------------------------------
@@ -715,8 +803,11 @@ std::string MainPresenter::previewText() const
 
 void MainPresenter::btnAboutClick() { m_dialogs.showInformation(std::string(AboutText)); }
 
+void MainPresenter::btnExitClick() { m_exitPressed = true; }
+
 bool MainPresenter::queryClose()
 {
+    m_exitPressed = false;
     if (m_running) {
         // The run still uses the settings file and the workspace: close once
         // it has ended.

@@ -1,10 +1,11 @@
-// The main window's behaviour without a toolkit. MainPresenter holds what the
-// window shows (the selected task, every option's value, the input, output
-// and title fields, which controls are shown and enabled, the caption, the
-// hints and the description) and does what the window's controls do, from
-// the start-up to Exit; it owns what lives for the whole program, the
-// workspace of the runs and the settings file. The Qt window only binds its
-// widgets to it; tests drive it alone.
+// The main window's behaviour without a toolkit. MainPresenter is the
+// window's model: it publishes, per control of the layout table, what the
+// control shows (ControlState) and, for the window, its caption, busy state
+// and width (WindowState); it takes the controls' events by control and
+// kind, and does what they do, from the start-up to Exit. It owns what lives
+// for the whole program, the workspace of the runs and the settings file.
+// The Qt and Windows windows only apply the states and route the events;
+// tests drive it alone.
 #pragma once
 
 #include <cstdint>
@@ -73,6 +74,40 @@ struct PresenterHooks {
     std::function<void(Preview&)> drawPreview;
 };
 
+// What one control of the layout shows. A binding applies it whole after
+// every event; a caption or tool tip the state does not hold stays as the
+// layout table gives it.
+struct ControlState {
+    bool shown = true;
+    bool enabled = true;
+    // A check box's 1 or 0, a slider's position, a list's (-1 for none);
+    // 0 for a control that holds no value.
+    int value = 0;
+    // What a field, a memo or a slider's readout holds, its lines separated
+    // by '\n'; empty for a control whose text is its caption.
+    std::optional<std::string> text;
+    // The most characters (UTF-16 units) a field takes; 0 for the toolkit's own limit.
+    int maxLength = 0;
+    // The tool tip, where the presenter gives its own (Process's hint).
+    std::optional<std::string> hint;
+    // Goes up each time a task switch lays the control out anew: the window
+    // hides such controls before it shows the task's, and puts a memo's
+    // text back with its caret at the start.
+    int renewal = 0;
+};
+
+// What the window itself shows.
+struct WindowState {
+    std::string caption;
+    // The application's title, once the first task switch has set it.
+    std::optional<std::string> applicationTitle;
+    // During the run proper: the wait cursor, the run's controls disabled.
+    bool busy = false;
+    // The client area's width at 96 pixels per inch: the design's, and the
+    // preview panel's while it is shown. Its height is ClientHeight.
+    int clientWidth = ClientWidth;
+};
+
 class MainPresenter {
 public:
     // `dialogs` must outlive the presenter. Nothing is read until FormCreate.
@@ -81,6 +116,22 @@ public:
     MainPresenter(const MainPresenter&) = delete;
     MainPresenter& operator=(const MainPresenter&) = delete;
 
+    // ---- The controls' events, as the windows hand them over ----
+
+    // A push button or browse button pressed (clicked, or by its key).
+    void pressed(const ControlLayout& control);
+    // A check box (1 or 0), a slider or a list (its position, -1 for none)
+    // now holds `value`; the task list also when the task shown is chosen again.
+    void valueChanged(const ControlLayout& control, int value);
+    // A field's text as it now stands; `typed` when the designer typed it
+    // rather than the window setting it.
+    void textChanged(const ControlLayout& control, std::string text, bool typed);
+    // The focus entered the control, or left it for another control of the window.
+    void focusChanged(const ControlLayout& control, bool entered);
+    // True once the window should close: Exit pressed, or a close asked
+    // for during a run that has now ended. The window then asks queryClose.
+    bool closeRequested() const { return m_exitPressed || closePending(); }
+
     // ---- What the controls do, named after the window's handlers ----
 
     // The start-up: seeds the random source, opens the settings file, fills
@@ -88,9 +139,6 @@ public:
     void FormCreate();
     // The task list's selection changed to `position` (-1 for none).
     void comboTaskClick(int position);
-    void scrProcessChange(int value);
-    void scrDensityChange(int value);
-    void scrLumpinessChange(int value);
     // A check box (1 or 0) or a list (its position, -1 for none) changed.
     void setOption(TaskOption option, int value);
     // The fields' texts as they now stand. Typing in the title field goes
@@ -110,6 +158,7 @@ public:
     void memoDescEnter();
     void btnProcessClick();
     void btnAboutClick();
+    void btnExitClick();
     // The seed field's text as it now stands: a whole number from 0 to
     // 18446744073709551615 in decimal digits alone, as the command line
     // takes it (platform/decimal.h).
@@ -129,6 +178,10 @@ public:
     bool queryClose();
 
     // ---- What the window shows ----
+
+    // The control's state as it now stands, and the window's.
+    ControlState controlState(const ControlLayout& control) const;
+    WindowState windowState() const;
 
     // The selected task; empty in the no-task state.
     std::optional<tasks::TaskKind> selectedTask() const { return m_task; }
@@ -244,6 +297,7 @@ private:
     bool m_busy = false;
     int m_runTaskPosition = -1;
     bool m_closeWhenIdle = false;
+    bool m_exitPressed = false;
 
     std::string m_seedText;
     std::optional<uint64_t> m_seed;

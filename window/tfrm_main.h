@@ -1,8 +1,9 @@
-// The main window as Qt widgets. TfrmMain builds its controls from the
-// layout table, hands every event to the MainPresenter it holds, and after
-// each action shows the presenter's state in its widgets. What the window
-// does is the presenter's; what is left here is how Qt shows it: the font,
-// the wait cursor, where the focus goes, Enter and the close button.
+// The main window as Qt widgets. TfrmMain builds one widget per row of the
+// layout table, turns each widget's signals into the presenter's events,
+// and after each one applies every control's state as the presenter
+// publishes it. What the window does is the presenter's; what is left here
+// is how Qt shows it: the font, the wait cursor, where the focus goes, Enter
+// and the close button.
 #pragma once
 
 #include <cstdint>
@@ -19,16 +20,6 @@
 #include <QWidget>
 
 #include "window/main_presenter.h"
-
-class QCheckBox;
-class QComboBox;
-class QFrame;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-class QSlider;
-class QToolButton;
 
 namespace rutmire::window {
 
@@ -58,22 +49,6 @@ public:
     // The application title the last task switch set (the window's icon text).
     QString applicationTitle() const { return QString::fromStdString(m_presenter.applicationTitle().value_or("")); }
 
-public slots:
-    void FormCreate();
-    void comboTaskClick();
-    void scrProcessChange();
-    void scrDensityChange();
-    void scrLumpinessChange();
-    void btnInputClick();
-    void btnOutputClick();
-    void edtInputExit();
-    void memoDescEnter();
-    void btnProcessClick();
-    void btnAboutClick();
-    void btnExitClick();
-    void chkPreviewClick();
-    void btnNewSeedClick();
-
 protected:
     void closeEvent(QCloseEvent* event) override;
     // A map file dropped on the window is taken as the input.
@@ -86,92 +61,37 @@ private:
     struct BoundControl {
         const ControlLayout* layout;
         QWidget* widget;
+        int shownRenewal = 0;
     };
 
     // `dialogs` null: the window's own WidgetDialogs.
     TfrmMain(WindowStart start, Dialogs* dialogs, QWidget* parent);
 
     void createControls();
-    void bindMembers();
-    void setTabOrder();
-    void connectControls();
-    // Shows the presenter's state in the widgets. The widgets' own signals
-    // are not passed on meanwhile: they would only echo the presenter.
+    // Hands the widget's signals to the presenter as its events.
+    void connectControl(const BoundControl& control);
+    // An event to the presenter, then its state shown. A widget's value or
+    // text set while the state is shown (an `echo`) is not passed on: it
+    // would only echo the presenter.
+    void route(const std::function<void()>& event, bool echo = false);
+    // Shows the presenter's state in the widgets.
     void refresh();
-    // A change the designer made in a widget: to the presenter, then shown.
-    void passOn(const std::function<void()>& change);
-    void showValue(const ControlLayout& control, QWidget* widget);
-    void showText(QLineEdit* field, const std::string& text, void (MainPresenter::*take)(std::string));
+    void apply(BoundControl& control, const ControlState& state);
     // Draws the presenter's newest preview into the picture, once per preview.
     void showPreview();
+    const BoundControl* bound(const QObject* widget) const;
     QWidget* widget(std::string_view name) const;
-    template <class Widget>
-    Widget* bound(std::string_view name) const;
 
     std::unique_ptr<Dialogs> m_ownDialogs;
     MainPresenter m_presenter;
     std::vector<BoundControl> m_controls;
     bool m_reflecting = false;
-    int m_shownTaskSwitches = 0;
     // Whether the busy state of a run is shown, and the widget that had the
     // focus when it began, to have it back afterwards.
     bool m_shownBusy = false;
     QPointer<QWidget> m_focusBeforeRun;
     uint64_t m_shownPreviewGeneration = 0;
     QImage m_previewImage;
-
-    QLabel* Label4 = nullptr;
-    QComboBox* comboTask = nullptr;
-    QLabel* Label5 = nullptr;
-    QFrame* pnlInfo = nullptr;
-    QPlainTextEdit* memoDesc = nullptr;
-    QLabel* Label1 = nullptr;
-    QLineEdit* edtInput = nullptr;
-    QToolButton* btnInput = nullptr;
-    QLabel* Label2 = nullptr;
-    QLineEdit* edtOutput = nullptr;
-    QToolButton* btnOutput = nullptr;
-    QLabel* Label3 = nullptr;
-    QLineEdit* edtTitle = nullptr;
-    QCheckBox* chkMountWater = nullptr;
-    QCheckBox* chkHazardous = nullptr;
-    QCheckBox* chkImpassable = nullptr;
-    QCheckBox* chkTreeAdd = nullptr;
-    QCheckBox* chkTreeRemove = nullptr;
-    QCheckBox* chkTreeDensity = nullptr;
-    QLabel* lblTreePrefer = nullptr;
-    QComboBox* comboPrefer = nullptr;
-    QCheckBox* chkMudroadMud = nullptr;
-    QCheckBox* chkMudroadTrail = nullptr;
-    QCheckBox* chkMudroadRough = nullptr;
-    QCheckBox* chkMudAdd = nullptr;
-    QCheckBox* chkMudRemove = nullptr;
-    QCheckBox* chkSmokeAdd = nullptr;
-    QCheckBox* chkSmokeExtra = nullptr;
-    QCheckBox* chkSmokeRemove = nullptr;
-    QLabel* lblWind = nullptr;
-    QComboBox* comboWind = nullptr;
-    QLabel* lblDensity = nullptr;
-    QLabel* lblDenseval = nullptr;
-    QSlider* scrDensity = nullptr;
-    QLabel* lblChance = nullptr;
-    QLabel* lblProcess = nullptr;
-    QSlider* scrProcess = nullptr;
-    QLabel* lblLumpiness = nullptr;
-    QLabel* lblLumpval = nullptr;
-    QSlider* scrLumpiness = nullptr;
-    QCheckBox* chkDespeckle = nullptr;
-    QPushButton* btnAbout = nullptr;
-    QPushButton* btnProcess = nullptr;
-    QPushButton* btnExit = nullptr;
-
-    QCheckBox* chkPreview = nullptr;
-    QFrame* pnlPreview = nullptr;
-    QLabel* imgPreview = nullptr;
-    QLabel* lblSeed = nullptr;
-    QLineEdit* edtSeed = nullptr;
-    QPushButton* btnNewSeed = nullptr;
-    QPlainTextEdit* memoChanges = nullptr;
 };
 
 } // namespace rutmire::window

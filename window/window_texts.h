@@ -19,6 +19,9 @@ namespace rutmire::window {
 
 // ---- The window and its boxes ------------------------------------------------
 
+// The confirmation asked before replacing an existing output.
+inline constexpr const char* ReplaceQuestion =
+    "The specified output file already exists.\r\rAre you sure you want to replace it?";
 // The window's design caption; the task switch replaces it before the window
 // is first shown.
 inline constexpr const char* DesignCaption = "Vantrel's SP:WAW Rutmire";

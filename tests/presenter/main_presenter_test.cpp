@@ -293,7 +293,7 @@ TEST_F(PresenterTest, TaskSwitchShowsOnlyTheTasksControlsAndDescription)
     MainPresenter& presenter = open();
     // A Chance position that no task's default has, to see which task loads
     // its own and which keeps it.
-    presenter.scrProcessChange(77);
+    presenter.setOption(TaskOption::Chance, 77);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const int switches = presenter.taskSwitches();
@@ -318,7 +318,7 @@ TEST_F(PresenterTest, TaskSwitchShowsOnlyTheTasksControlsAndDescription)
         EXPECT_EQ(text.back(), c.lastLine);
         for (size_t i = 0; i < text.size(); ++i)
             EXPECT_EQ(text[i].empty(), i == c.blankLine) << "line " << i + 1;
-        presenter.scrProcessChange(77);
+        presenter.setOption(TaskOption::Chance, 77);
     }
 
     // One description in full, character for character.
@@ -431,8 +431,8 @@ TEST_F(PresenterTest, LastTaskOutsideTheListGivesTheNoTaskState)
 TEST_F(PresenterTest, CragheaverKeepsTheChanceAndGroupingPositions)
 {
     MainPresenter& presenter = open();
-    presenter.scrProcessChange(37);
-    presenter.scrLumpinessChange(2);
+    presenter.setOption(TaskOption::Chance, 37);
+    presenter.setOption(TaskOption::Grouping, 2);
     presenter.comboTaskClick(1);
     EXPECT_EQ(shownTaskControls(), std::set<std::string>{"chkMountWater"});
     EXPECT_EQ(presenter.optionValue(TaskOption::MountWater), 1);
@@ -449,15 +449,15 @@ TEST_F(PresenterTest, GroupingOneDisablesStrictWithoutClearingIt)
     for (const int checked : {1, 0}) {
         SCOPED_TRACE(checked ? "checked" : "unchecked");
         presenter.setOption(TaskOption::Strict, checked);
-        presenter.scrLumpinessChange(1);
+        presenter.setOption(TaskOption::Grouping, 1);
         EXPECT_EQ(presenter.readout(TaskOption::Grouping), "1");
         EXPECT_FALSE(presenter.controlEnabled("chkDespeckle"));
         EXPECT_EQ(presenter.optionValue(TaskOption::Strict), checked);
-        presenter.scrLumpinessChange(2);
+        presenter.setOption(TaskOption::Grouping, 2);
         EXPECT_EQ(presenter.readout(TaskOption::Grouping), "2");
         EXPECT_TRUE(presenter.controlEnabled("chkDespeckle"));
         EXPECT_EQ(presenter.optionValue(TaskOption::Strict), checked);
-        presenter.scrLumpinessChange(4);
+        presenter.setOption(TaskOption::Grouping, 4);
     }
 }
 
@@ -700,7 +700,7 @@ TEST_F(PresenterTest, DoneBoxSaysWhatChangedAndTheSeedThatRepeatsTheRun)
     // Chance 0 nothing can change.
     EXPECT_EQ(presenter.seed(), seed);
     EXPECT_EQ(presenter.seedText(), std::to_string(seed));
-    presenter.scrProcessChange(0);
+    presenter.setOption(TaskOption::Chance, 0);
     m_dialogs.shown.clear();
     m_dialogs.yesNo = {true};
     presenter.btnProcessClick();
@@ -969,7 +969,7 @@ TEST_F(PresenterTest, RunIgnoresProcessTaskChangesAndExitUntilItEnds)
                 enabledThen.insert(std::string(control.name));
         presenter.btnProcessClick();
         presenter.comboTaskClick(1);
-        presenter.scrProcessChange(0);
+        presenter.setOption(TaskOption::Chance, 0);
         presenter.setInputName(titled.string());
         presenter.edtInputExit();
         closedThen = presenter.queryClose();
@@ -1175,6 +1175,154 @@ TEST_F(PresenterTest, AboutNamesTheVersionAndExitReleasesTheSettings)
     EXPECT_TRUE(presenter.queryClose());
     EXPECT_EQ(presenter.settings(), nullptr);
     EXPECT_FALSE(presenter.closePending());
+}
+
+// What the windows apply, row by row: each control's state says what the
+// presenter holds for it, and a control the presenter gives no text keeps
+// its caption.
+TEST_F(PresenterTest, EachControlsStateShowsWhatThePresenterHolds)
+{
+    MainPresenter& presenter = open();
+    const auto state = [&](std::string_view name) { return presenter.controlState(*findControl(name)); };
+    presenter.comboTaskClick(4);
+    presenter.setOption(TaskOption::Density, 60);
+    presenter.setOption(TaskOption::Grouping, 1);
+    presenter.setOption(TaskOption::Wind, 3);
+    presenter.setTitle("Field");
+    presenter.setSeedText("77");
+
+    for (const ControlLayout& control : windowLayout()) {
+        SCOPED_TRACE(std::string(control.name));
+        const ControlState shown = presenter.controlState(control);
+        EXPECT_EQ(shown.shown, presenter.controlShown(control));
+        EXPECT_EQ(shown.enabled, presenter.controlEnabled(control));
+        // Laid out anew by the task switch: the options' controls and the description.
+        EXPECT_EQ(shown.renewal, control.option || control.name == "memoDesc" ? presenter.taskSwitches() : 0);
+        const bool holdsText = control.kind == ControlKind::Edit || control.kind == ControlKind::Memo ||
+                               control.role == OptionRole::Readout;
+        EXPECT_EQ(shown.text.has_value(), holdsText);
+        EXPECT_EQ(shown.hint.has_value(), control.name == "btnProcess");
+    }
+    EXPECT_EQ(state("comboTask").value, 4);
+    EXPECT_EQ(state("scrDensity").value, 60);
+    EXPECT_EQ(state("lblDenseval").text, "60%");
+    EXPECT_EQ(state("comboWind").value, 3);
+    EXPECT_EQ(state("lblLumpval").text, "1");
+    EXPECT_FALSE(state("chkDespeckle").enabled);
+    EXPECT_EQ(state("chkSmokeAdd").value, presenter.optionValue(TaskOption::SmokeAdd));
+    EXPECT_EQ(state("edtInput").text, presenter.inputName());
+    EXPECT_EQ(state("edtOutput").text, presenter.outputName());
+    EXPECT_EQ(state("edtTitle").text, "Field");
+    EXPECT_EQ(state("edtTitle").maxLength, 32);
+    EXPECT_EQ(state("edtInput").maxLength, 0);
+    EXPECT_EQ(state("edtSeed").text, "77");
+    EXPECT_EQ(state("memoDesc").text, presenter.description());
+    EXPECT_EQ(state("memoChanges").text, presenter.previewText());
+    EXPECT_EQ(state("btnProcess").hint, presenter.processHint());
+    EXPECT_FALSE(state("btnProcess").hint->empty());
+    EXPECT_EQ(state("chkPreview").value, 1);
+
+    const int renewal = state("memoDesc").renewal;
+    presenter.comboTaskClick(4);
+    EXPECT_EQ(state("memoDesc").renewal, renewal + 1) << "the same task chosen again is laid out anew";
+    EXPECT_EQ(state("chkSmokeAdd").renewal, renewal + 1);
+
+    WindowState window = presenter.windowState();
+    EXPECT_EQ(window.caption, presenter.caption());
+    EXPECT_EQ(window.applicationTitle, presenter.applicationTitle());
+    EXPECT_FALSE(window.busy);
+    EXPECT_EQ(window.clientWidth, PreviewClientWidth);
+    presenter.chkPreviewClick(false);
+    window = presenter.windowState();
+    EXPECT_EQ(window.clientWidth, ClientWidth);
+    EXPECT_EQ(state("chkPreview").value, 0);
+    EXPECT_FALSE(state("pnlPreview").shown);
+}
+
+// Each event the windows hand over reaches what its control does.
+TEST_F(PresenterTest, EachEventReachesWhatItsControlDoes)
+{
+    const fs::path map = m_root / "titled.dat";
+    writeSmallMap(map);
+    writeTitleFile(map, "Read title");
+    MainPresenter& presenter = open();
+    const auto control = [](std::string_view name) -> const ControlLayout& { return *findControl(name); };
+    struct Case {
+        const char* what;
+        std::function<void()> event;
+        std::function<void()> expect;
+    };
+    const Case cases[] = {
+        {"slider", [&] { presenter.valueChanged(control("scrProcess"), 37); },
+         [&] { EXPECT_EQ(presenter.optionValue(TaskOption::Chance), 37); }},
+        {"check box", [&] { presenter.valueChanged(control("chkMudroadRough"), 0); },
+         [&] { EXPECT_EQ(presenter.optionValue(TaskOption::MudroadRough), 0); }},
+        {"task list", [&] { presenter.valueChanged(control("comboTask"), 4); },
+         [&] { EXPECT_EQ(presenter.selectedTask(), TaskKind::Hazemaker); }},
+        {"option list", [&] { presenter.valueChanged(control("comboWind"), 2); },
+         [&] { EXPECT_EQ(presenter.optionValue(TaskOption::Wind), 2); }},
+        {"a value to a control that holds none", [&] { presenter.valueChanged(control("btnAbout"), 1); },
+         [&] { EXPECT_TRUE(m_dialogs.shown.empty()); }},
+        {"name fields",
+         [&] {
+             presenter.textChanged(control("edtInput"), map.string(), true);
+             presenter.textChanged(control("edtOutput"), "out.dat", false);
+         },
+         [&] {
+             EXPECT_EQ(presenter.inputName(), map.string());
+             EXPECT_EQ(presenter.outputName(), "out.dat");
+             EXPECT_EQ(presenter.title(), "") << "typing the name reads no title yet";
+         }},
+        {"input field left", [&] { presenter.focusChanged(control("edtInput"), false); },
+         [&] { EXPECT_EQ(presenter.title(), "Read title"); }},
+        {"input field entered",
+         [&] {
+             presenter.setTitle("Kept");
+             presenter.focusChanged(control("edtInput"), true);
+         },
+         [&] { EXPECT_EQ(presenter.title(), "Kept"); }},
+        {"title set by the window keeps the limit",
+         [&] {
+             presenter.titleEdited(std::string(40, 't'));
+             presenter.textChanged(control("edtTitle"), "short", false);
+         },
+         [&] { EXPECT_EQ(presenter.titleMaxLength(), 40); }},
+        {"title typed moves the limit", [&] { presenter.textChanged(control("edtTitle"), "typed", true); },
+         [&] {
+             EXPECT_EQ(presenter.title(), "typed");
+             EXPECT_EQ(presenter.titleMaxLength(), 32);
+         }},
+        {"seed field", [&] { presenter.textChanged(control("edtSeed"), "12", true); },
+         [&] { EXPECT_EQ(presenter.seed(), 12u); }},
+        {"New seed", [&] { presenter.pressed(control("btnNewSeed")); }, [&] { EXPECT_NE(presenter.seedText(), "12"); }},
+        {"description entered", [&] { presenter.focusChanged(control("memoDesc"), true); },
+         [&] { EXPECT_EQ(presenter.takeFocusRequest(), "btnProcess"); }},
+        {"output browse button",
+         [&] {
+             m_dialogs.outputChoices.push_back(std::string("chosen.dat"));
+             presenter.pressed(control("btnOutput"));
+         },
+         [&] { EXPECT_EQ(presenter.outputName(), "chosen.dat"); }},
+        {"About", [&] { presenter.pressed(control("btnAbout")); },
+         [&] {
+             ASSERT_EQ(m_dialogs.shown.size(), 1u);
+             EXPECT_EQ(m_dialogs.shown[0].kind, BoxKind::Information);
+         }},
+        {"preview toggle", [&] { presenter.valueChanged(control("chkPreview"), 0); },
+         [&] { EXPECT_FALSE(presenter.previewShown()); }},
+        {"Exit", [&] { presenter.pressed(control("btnExit")); },
+         [&] {
+             EXPECT_TRUE(presenter.closeRequested());
+             EXPECT_NE(presenter.settings(), nullptr) << "the window asks queryClose first";
+             EXPECT_TRUE(presenter.queryClose());
+             EXPECT_FALSE(presenter.closeRequested());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.event();
+        c.expect();
+    }
 }
 
 } // namespace

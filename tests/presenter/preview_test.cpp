@@ -198,10 +198,10 @@ TEST_F(PreviewTest, EveryChangeAsksForANewPreviewAndTheSameRequestForNone)
         bool asks;
     };
     const Case cases[] = {
-        {"Chance", [&] { presenter.scrProcessChange(30); }, true},
-        {"Chance as it stands", [&] { presenter.scrProcessChange(30); }, false},
-        {"Density", [&] { presenter.scrDensityChange(40); }, true},
-        {"Grouping", [&] { presenter.scrLumpinessChange(2); }, true},
+        {"Chance", [&] { presenter.setOption(TaskOption::Chance, 30); }, true},
+        {"Chance as it stands", [&] { presenter.setOption(TaskOption::Chance, 30); }, false},
+        {"Density", [&] { presenter.setOption(TaskOption::Density, 40); }, true},
+        {"Grouping", [&] { presenter.setOption(TaskOption::Grouping, 2); }, true},
         {"a check box", [&] { presenter.setOption(TaskOption::SmokeRemove, 1); }, true},
         {"a list", [&] { presenter.setOption(TaskOption::Wind, 3); }, true},
         {"the input name", [&] { presenter.setInputName(other.string()); }, true},
@@ -245,8 +245,8 @@ TEST_F(PreviewTest, AnOlderPreviewNeverReplacesANewerOne)
     presenter.setInputName(input.string());
     m_runner->jobs.clear();
 
-    presenter.scrProcessChange(10);
-    presenter.scrProcessChange(90);
+    presenter.setOption(TaskOption::Chance, 10);
+    presenter.setOption(TaskOption::Chance, 90);
     ASSERT_EQ(m_runner->jobs.size(), 2u);
     const uint64_t older = m_runner->jobs[0].generation;
     const uint64_t newer = m_runner->jobs[1].generation;
@@ -260,7 +260,7 @@ TEST_F(PreviewTest, AnOlderPreviewNeverReplacesANewerOne)
     EXPECT_FALSE(presenter.previewCurrent());
 
     // The newer one, then the older made again late: the newer stays.
-    presenter.scrProcessChange(10);
+    presenter.setOption(TaskOption::Chance, 10);
     ASSERT_EQ(m_runner->jobs.size(), 2u);
     const uint64_t newest = m_runner->jobs[1].generation;
     m_runner->finish(1);
@@ -273,7 +273,7 @@ TEST_F(PreviewTest, AnOlderPreviewNeverReplacesANewerOne)
     EXPECT_TRUE(presenter.previewCurrent());
 
     // Handed back after the window took the newest: still dropped.
-    presenter.scrProcessChange(50);
+    presenter.setOption(TaskOption::Chance, 50);
     PreviewJob late = m_runner->jobs.front();
     late.generation = older;
     m_runner->jobs.push_back(late);
@@ -295,7 +295,7 @@ TEST_F(PreviewTest, TheInputIsReadOnceWhileItStaysAsItWas)
     previewNow();
     const int reads = m_runner->input.reads();
     for (const int chance : {10, 20, 30}) {
-        presenter.scrProcessChange(chance);
+        presenter.setOption(TaskOption::Chance, chance);
         previewNow();
     }
     EXPECT_EQ(m_runner->input.reads(), reads);
@@ -304,7 +304,7 @@ TEST_F(PreviewTest, TheInputIsReadOnceWhileItStaysAsItWas)
     mapgen::MapGenOptions smaller;
     smaller.seed = 99;
     mapgen::writeFileSafely(input, mapgen::GenerateMap(smaller));
-    presenter.scrProcessChange(100);
+    presenter.setOption(TaskOption::Chance, 100);
     const Preview& preview = previewNow();
     EXPECT_EQ(m_runner->input.reads(), reads + 1);
     ASSERT_FALSE(preview.failure);
@@ -492,7 +492,7 @@ TEST_F(PreviewTest, ThePanelsToggleIsKeptInTheSettingsAndAHiddenPanelAsksForNoth
     MainPresenter& again = open();
     EXPECT_FALSE(again.previewShown());
     again.setInputName(input.string());
-    again.scrProcessChange(20);
+    again.setOption(TaskOption::Chance, 20);
     EXPECT_TRUE(m_runner->jobs.empty());
     again.chkPreviewClick(true);
     ASSERT_EQ(m_runner->jobs.size(), 1u);
@@ -525,7 +525,7 @@ TEST_F(PreviewTest, TheWindowsDrawingIsMadeBeforeThePreviewIsHandedOver)
     EXPECT_EQ(preview.picture->pixels, std::vector<uint32_t>{0xFF000000u + 24000u});
 
     failDrawing = true;
-    presenter.scrProcessChange(20);
+    presenter.setOption(TaskOption::Chance, 20);
     const Preview& failed = previewNow();
     EXPECT_FALSE(failed.picture);
     EXPECT_EQ(presenter.previewText(), "no memory for the picture");

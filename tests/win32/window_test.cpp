@@ -804,7 +804,7 @@ TEST_F(Win32WindowTest, ReplacePromptAnsweredNoKeepsTheOldOutput)
     click("btnProcess");
     ASSERT_EQ(m_dialogs.shown.size(), 1u);
     EXPECT_EQ(m_dialogs.shown[0].kind, BoxKind::Confirmation);
-    EXPECT_EQ(m_dialogs.shown[0].text.rfind(run::ReplaceQuestion, 0), 0u) << m_dialogs.shown[0].text;
+    EXPECT_EQ(m_dialogs.shown[0].text.rfind(ReplaceQuestion, 0), 0u) << m_dialogs.shown[0].text;
     EXPECT_EQ(readBytes(output), "the designer's earlier map");
     EXPECT_FALSE(fs::exists(m_root / "out.cmt"));
     EXPECT_TRUE(IsWindowEnabled(control("btnProcess")));

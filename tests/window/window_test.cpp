@@ -31,6 +31,7 @@
 #include "run/settings_file.h"
 #include "window/tfrm_main.h"
 #include "window/window_layout.h"
+#include "window/window_texts.h"
 #include "window_start_fixture.h"
 
 namespace rutmire::window {
@@ -85,47 +86,50 @@ protected:
 
     void clickProcess() const { find<QPushButton>("btnProcess")->click(); }
 
-    // Every widget as the presenter has it.
+    // Every widget as the presenter's state for its row has it, and the window as its state.
     void expectWidgetsShowThePresenter() const
     {
         const MainPresenter& presenter = m_window->presenter();
-        EXPECT_EQ(m_window->windowTitle().toStdString(), presenter.caption());
-        if (presenter.applicationTitle()) {
-            EXPECT_EQ(m_window->windowIconText().toStdString(), *presenter.applicationTitle());
-            EXPECT_EQ(m_window->applicationTitle().toStdString(), *presenter.applicationTitle());
+        const WindowState window = presenter.windowState();
+        EXPECT_EQ(m_window->windowTitle().toStdString(), window.caption);
+        if (window.applicationTitle) {
+            EXPECT_EQ(m_window->windowIconText().toStdString(), *window.applicationTitle);
+            EXPECT_EQ(m_window->applicationTitle().toStdString(), *window.applicationTitle);
         }
-        EXPECT_EQ(find<QComboBox>("comboTask")->currentIndex(), presenter.taskPosition());
+        EXPECT_EQ(m_window->width(), window.clientWidth);
         for (const ControlLayout& control : windowLayout()) {
             SCOPED_TRACE(std::string(control.name));
             QWidget* widget = find<QWidget>(control.name);
             ASSERT_NE(widget, nullptr);
-            EXPECT_EQ(widget->isVisibleTo(m_window.get()), presenter.controlShown(control));
-            EXPECT_EQ(widget->isEnabled(), presenter.controlEnabled(control));
-            if (control.role == OptionRole::Value) {
-                const int value = presenter.optionValue(*control.option);
-                if (auto* box = qobject_cast<QCheckBox*>(widget))
-                    EXPECT_EQ(box->isChecked(), value != 0);
-                else if (auto* slider = qobject_cast<QSlider*>(widget))
-                    EXPECT_EQ(slider->value(), value);
-                else if (auto* list = qobject_cast<QComboBox*>(widget))
-                    EXPECT_EQ(list->currentIndex(), value);
-                else
-                    ADD_FAILURE() << "no value widget";
-            } else if (control.role == OptionRole::Readout) {
-                EXPECT_EQ(qobject_cast<QLabel*>(widget)->text().toStdString(),
-                          presenter.readout(*control.option));
+            const ControlState state = presenter.controlState(control);
+            EXPECT_EQ(widget->isVisibleTo(m_window.get()), state.shown);
+            EXPECT_EQ(widget->isEnabled(), state.enabled);
+            if (auto* box = qobject_cast<QCheckBox*>(widget)) {
+                EXPECT_EQ(box->isChecked(), state.value != 0);
+            } else if (auto* slider = qobject_cast<QSlider*>(widget)) {
+                EXPECT_EQ(slider->value(), state.value);
+            } else if (auto* list = qobject_cast<QComboBox*>(widget)) {
+                EXPECT_EQ(list->currentIndex(), state.value);
+            }
+            if (state.hint) {
+                EXPECT_EQ(widget->toolTip().toStdString(), *state.hint);
+            }
+            if (auto* label = qobject_cast<QLabel*>(widget); label && control.kind == ControlKind::Label) {
+                EXPECT_EQ(label->text().toStdString(), state.text.value_or(std::string(control.caption)));
+            } else if (auto* memo = qobject_cast<QPlainTextEdit*>(widget)) {
+                EXPECT_EQ(memo->toPlainText().toStdString(), state.text.value());
+            } else if (auto* field = qobject_cast<QLineEdit*>(widget)) {
+                EXPECT_EQ(field->text().toStdString(), state.text.value());
+                if (state.maxLength > 0) {
+                    EXPECT_EQ(field->maxLength(), state.maxLength);
+                }
             }
         }
-        EXPECT_EQ(find<QLineEdit>("edtInput")->text().toStdString(), presenter.inputName());
-        EXPECT_EQ(find<QLineEdit>("edtOutput")->text().toStdString(), presenter.outputName());
-        EXPECT_EQ(find<QLineEdit>("edtTitle")->text().toStdString(), presenter.title());
+        // The states themselves are held to the presenter's fields in its own tests; a few here all the same.
+        EXPECT_EQ(find<QComboBox>("comboTask")->currentIndex(), presenter.taskPosition());
         EXPECT_EQ(find<QLineEdit>("edtTitle")->maxLength(), presenter.titleMaxLength());
         EXPECT_EQ(find<QPushButton>("btnProcess")->toolTip().toStdString(), presenter.processHint());
         EXPECT_EQ(find<QPlainTextEdit>("memoDesc")->toPlainText().toStdString(), presenter.description());
-        EXPECT_EQ(find<QLineEdit>("edtSeed")->text().toStdString(), presenter.seedText());
-        EXPECT_EQ(find<QPlainTextEdit>("memoChanges")->toPlainText().toStdString(), presenter.previewText());
-        EXPECT_EQ(find<QCheckBox>("chkPreview")->isChecked(), presenter.previewShown());
-        EXPECT_EQ(m_window->width(), presenter.previewShown() ? PreviewClientWidth : ClientWidth);
     }
 
     std::unique_ptr<TfrmMain> m_window;
@@ -478,11 +482,11 @@ TEST_F(WindowTest, RunIgnoresProcessTaskChangesAndExitUntilItEnds)
             waitCursor = QGuiApplication::overrideCursor() &&
                          QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
             expectWidgetsShowThePresenter();
-            window.btnProcessClick();
+            emit process->clicked(); // as a click the disabled button would not take
             tasksList->setCurrentIndex(1);
             emit tasksList->activated(1);
             chance->setValue(0);
-            window.btnExitClick();
+            find<QPushButton>("btnExit")->click();
             visibleAfterExit = window.isVisible();
         },
         Qt::QueuedConnection);

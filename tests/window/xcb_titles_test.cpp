@@ -94,7 +94,7 @@ TEST_F(XcbTitles, EveryBoxAndDialogTitleIsTheWindowsTextAloneAfterATaskSwitch)
     const Case cases[] = {
         {InformationBoxTitle, [&] { return makeInformationBox(&window, std::string(AboutText)); }},
         {WarningBoxTitle, [&] { return makeWarningBox(&window, run::SameFileMessage); }},
-        {ConfirmBoxTitle, [&] { return makeConfirmBox(&window, run::ReplaceQuestion); }},
+        {ConfirmBoxTitle, [&] { return makeConfirmBox(&window, ReplaceQuestion); }},
         {InputDialogTitle, [&] { return makeInputMapDialog(&window, (m_root / "in.dat").string()); }},
         {OutputDialogTitle, [&] { return std::make_unique<OutputMapDialog>(&window, (m_root / "out.dat").string()); }},
     };

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QString>
@@ -59,8 +60,11 @@ int main(int argc, char** argv)
     const int position = std::atoi(argv[1]);
     tasksList->setCurrentIndex(position);
     emit tasksList->activated(position);
-    frmMain.findChild<QLineEdit*>(QStringLiteral("edtInput"))->setText(QString::fromLocal8Bit(argv[2]));
-    frmMain.edtInputExit(); // its title, as leaving the field reads it
+    auto* input = frmMain.findChild<QLineEdit*>(QStringLiteral("edtInput"));
+    input->setText(QString::fromLocal8Bit(argv[2]));
+    // Its title, as leaving the field reads it.
+    QFocusEvent left(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(input, &left);
     frmMain.findChild<QLineEdit*>(QStringLiteral("edtOutput"))->setText(QStringLiteral("pzmap999.dat"));
     frmMain.findChild<QLineEdit*>(QStringLiteral("edtSeed"))->setText(QString::fromLocal8Bit(argv[3]));
 

@@ -9,18 +9,15 @@
 
 #include "run/task_options.h"
 #include "window/win32/dpi_scale.h"
-#include "window/win32/pixel_bitmap.h"
 #include "window/win32/preview_picture.h"
+#include "window/win32/preview_window.h"
 #include "window/win32/wide_text.h"
 #include "window/win32/win32_dialogs.h"
+#include "window/win32/window_density.h"
 
 namespace rutmire::window::win32 {
 
 namespace {
-
-// The design's font: Arial with a character height of 13 pixels at 96 dpi.
-constexpr const wchar_t* FontFace = L"Arial";
-constexpr int FontPixelHeight = 13;
 
 // Control identifiers: the layout's row number after this.
 constexpr int FirstControlId = 100;
@@ -34,47 +31,6 @@ constexpr UINT PreviewMessage = WM_APP + 3;
 
 constexpr DWORD WindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
 constexpr DWORD WindowExStyle = WS_EX_CONTROLPARENT;
-
-// The density functions of Windows 10, looked up where they exist: older
-// systems have one density for every screen, the system's.
-using GetDpiForWindowFunction = UINT(WINAPI*)(HWND);
-using AdjustWindowRectExForDpiFunction = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
-
-template <class Function>
-Function user32Function(const char* name)
-{
-    const HMODULE user32 = GetModuleHandleW(L"user32.dll");
-    return user32 ? reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(user32, name))) : nullptr;
-}
-
-int densityOf(HWND window)
-{
-    static const auto getDpiForWindow = user32Function<GetDpiForWindowFunction>("GetDpiForWindow");
-    if (getDpiForWindow && window)
-        if (const UINT dpi = getDpiForWindow(window); dpi != 0)
-            return static_cast<int>(dpi);
-    const HDC screen = GetDC(nullptr);
-    const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : DesignDpi;
-    if (screen)
-        ReleaseDC(nullptr, screen);
-    return dpi > 0 ? dpi : DesignDpi;
-}
-
-RECT outerRect(int clientWidth, int clientHeight, int dpi)
-{
-    static const auto adjustForDpi = user32Function<AdjustWindowRectExForDpiFunction>("AdjustWindowRectExForDpi");
-    RECT rect{0, 0, clientWidth, clientHeight};
-    if (!adjustForDpi || !adjustForDpi(&rect, WindowStyle, FALSE, WindowExStyle, static_cast<UINT>(dpi)))
-        AdjustWindowRectEx(&rect, WindowStyle, FALSE, WindowExStyle);
-    return rect;
-}
-
-HFONT createFont(int dpi, bool bold)
-{
-    return CreateFontW(-scaled(FontPixelHeight, dpi), 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
-                       ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
-                       DEFAULT_PITCH | FF_SWISS, FontFace);
-}
 
 struct WindowClassAndStyle {
     const wchar_t* className;
@@ -103,9 +59,21 @@ WindowClassAndStyle classAndStyle(const ControlLayout& control)
     case ControlKind::Slider: return {TRACKBAR_CLASSW, TBS_HORZ | TBS_BOTH | TBS_NOTICKS | tabStop, 0};
     case ControlKind::Button:
         return {L"BUTTON", (control.name == "btnProcess" ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | tabStop, 0};
-    case ControlKind::Picture: return {TfrmMain::PictureClassName, 0, 0};
+    case ControlKind::Picture: return {PreviewClassName, 0, 0};
     }
     return {L"STATIC", 0, 0};
+}
+
+// The messages that read and set the value of a check box, slider or list;
+// none for other controls.
+std::pair<UINT, UINT> valueMessages(ControlKind kind)
+{
+    switch (kind) {
+    case ControlKind::Check: return {BM_GETCHECK, BM_SETCHECK};
+    case ControlKind::Slider: return {TBM_GETPOS, TBM_SETPOS};
+    case ControlKind::List: return {CB_GETCURSEL, CB_SETCURSEL};
+    default: return {0, 0};
+    }
 }
 
 std::wstring windowText(HWND window)
@@ -151,7 +119,7 @@ TfrmMain::TfrmMain(HINSTANCE instance, WindowStart start, Dialogs* dialogs)
     createControls(instance);
     createToolTips(instance);
     setTabOrder();
-    applyDpi(densityOf(m_window));
+    applyDpi(windowDensity(m_window));
     refresh();
     m_presenter.FormCreate();
     refresh();
@@ -166,10 +134,6 @@ TfrmMain::~TfrmMain()
     m_previewTarget = nullptr;
     if (m_window)
         DestroyWindow(m_window);
-    if (m_font)
-        DeleteObject(m_font);
-    if (m_boldFont)
-        DeleteObject(m_boldFont);
 }
 
 // ---- The window and its controls ---------------------------------------------------------
@@ -190,15 +154,7 @@ void TfrmMain::createWindow(HINSTANCE instance)
         windowClass.lpszClassName = ClassName;
         RegisterClassExW(&windowClass);
     }
-    WNDCLASSEXW pictureClass{};
-    if (!GetClassInfoExW(instance, PictureClassName, &pictureClass)) {
-        pictureClass.cbSize = sizeof pictureClass;
-        pictureClass.lpfnWndProc = pictureProcedure;
-        pictureClass.hInstance = instance;
-        pictureClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        pictureClass.lpszClassName = PictureClassName;
-        RegisterClassExW(&pictureClass);
-    }
+    registerPreviewClass(instance);
     m_window =
         CreateWindowExW(WindowExStyle, ClassName, wideFromUtf8(m_presenter.caption()).c_str(), WindowStyle,
                         CW_USEDEFAULT, CW_USEDEFAULT, ClientWidth, ClientHeight, nullptr, nullptr, instance, this);
@@ -231,13 +187,13 @@ void TfrmMain::createControls(HINSTANCE instance)
             SendMessageW(handle, TBM_SETLINESIZE, 0, 1);
             SendMessageW(handle, TBM_SETPAGESIZE, 0, std::max(1, (maximum - minimum) / 10));
         }
-        if (control.name == "edtInput")
+        if (control.kind == ControlKind::Edit)
             SetWindowSubclass(handle, inputFieldProcedure, 1, reinterpret_cast<DWORD_PTR>(this));
         if (control.kind == ControlKind::BrowseButton)
             SetWindowSubclass(handle, browseButtonProcedure, 1, reinterpret_cast<DWORD_PTR>(this));
         if (control.kind == ControlKind::Memo)
             SetWindowSubclass(handle, memoProcedure, 1, reinterpret_cast<DWORD_PTR>(this));
-        m_controls.push_back({&control, handle, id});
+        m_controls.push_back({&control, handle, id, 0, {}});
         ++id;
     }
 }
@@ -304,13 +260,11 @@ void TfrmMain::applyDpi(int dpi)
 {
     m_dpi = dpi;
     m_previewDpi = dpi;
-    const HFONT oldFont = m_font;
-    const HFONT oldBold = m_boldFont;
-    m_font = createFont(dpi, false);
-    m_boldFont = createFont(dpi, true);
+    DesignFonts fonts(dpi);
     for (const BoundControl& control : m_controls) {
         const bool bold = control.layout->kind == ControlKind::BrowseButton;
-        SendMessageW(control.handle, WM_SETFONT, reinterpret_cast<WPARAM>(bold ? m_boldFont : m_font), FALSE);
+        SendMessageW(control.handle, WM_SETFONT, reinterpret_cast<WPARAM>(bold ? fonts.bold() : fonts.regular()),
+                     FALSE);
         const ControlRect rect = scaled(windowRect(*control.layout), dpi);
         if (control.layout->kind == ControlKind::List) {
             // A drop-down list's height is the height of its open list; the
@@ -339,10 +293,7 @@ void TfrmMain::applyDpi(int dpi)
     }
     if (m_toolTips)
         SendMessageW(m_toolTips, TTM_SETMAXTIPWIDTH, 0, scaled(400, dpi));
-    if (oldFont)
-        DeleteObject(oldFont);
-    if (oldBold)
-        DeleteObject(oldBold);
+    m_fonts = std::move(fonts);
 }
 
 // The window's client area is the design's, scaled, and as much wider as
@@ -362,7 +313,7 @@ void TfrmMain::fitToPreviewPanel()
     const int height = scaled(ClientHeight, m_dpi);
     if (client.right == clientWidth() && client.bottom == height)
         return;
-    const RECT outer = outerRect(clientWidth(), height, m_dpi);
+    const RECT outer = outerRect(clientWidth(), height, m_dpi, WindowStyle, WindowExStyle);
     SetWindowPos(m_window, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
@@ -370,7 +321,7 @@ void TfrmMain::fitToPreviewPanel()
 // The window stands in the middle of its screen's work area.
 void TfrmMain::placeWindow()
 {
-    const RECT outer = outerRect(clientWidth(), scaled(ClientHeight, m_dpi), m_dpi);
+    const RECT outer = outerRect(clientWidth(), scaled(ClientHeight, m_dpi), m_dpi, WindowStyle, WindowExStyle);
     const int width = outer.right - outer.left;
     const int height = outer.bottom - outer.top;
     MONITORINFO monitor{};
@@ -457,62 +408,8 @@ LRESULT CALLBACK TfrmMain::windowProcedure(HWND window, UINT message, WPARAM wPa
     return self->handle(message, wParam, lParam);
 }
 
-// The preview's picture paints the map its window holds.
-LRESULT CALLBACK TfrmMain::pictureProcedure(HWND picture, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    const auto* self = reinterpret_cast<const TfrmMain*>(GetWindowLongPtrW(GetParent(picture), GWLP_USERDATA));
-    switch (message) {
-    case WM_ERASEBKGND: return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT paint{};
-        const HDC dc = BeginPaint(picture, &paint);
-        if (self)
-            self->paintPicture(picture, dc);
-        EndPaint(picture, &paint);
-        return 0;
-    }
-    case WM_PRINTCLIENT:
-        if (self)
-            self->paintPicture(picture, reinterpret_cast<HDC>(wParam));
-        return 0;
-    default: return DefWindowProcW(picture, message, wParam, lParam);
-    }
-}
-
-// The map at its top left corner, at its own size while it fits (it is
-// drawn for the window's density) and shrunk to fit otherwise; the rest in
-// the window's colour.
-void TfrmMain::paintPicture(HWND picture, HDC dc) const
-{
-    RECT area{};
-    GetClientRect(picture, &area);
-    const render::Rgb32Image& image = m_previewImage;
-    RECT map{0, 0, 0, 0};
-    if (image.width > 0 && image.height > 0 && area.right > 0 && area.bottom > 0) {
-        const double fit = std::min({1.0, static_cast<double>(area.right) / image.width,
-                                     static_cast<double>(area.bottom) / image.height});
-        map.right = static_cast<int>(image.width * fit);
-        map.bottom = static_cast<int>(image.height * fit);
-        const BITMAPINFO info = pixelBitmapInfo(image.width, image.height);
-        if (map.right == image.width && map.bottom == image.height) {
-            SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(image.width), static_cast<DWORD>(image.height), 0, 0, 0,
-                              static_cast<UINT>(image.height), image.pixels.data(), &info, DIB_RGB_COLORS);
-        } else {
-            SetStretchBltMode(dc, HALFTONE);
-            SetBrushOrgEx(dc, 0, 0, nullptr);
-            StretchDIBits(dc, 0, 0, map.right, map.bottom, 0, 0, image.width, image.height, image.pixels.data(), &info,
-                          DIB_RGB_COLORS, SRCCOPY);
-        }
-    }
-    const HBRUSH face = GetSysColorBrush(COLOR_BTNFACE);
-    const RECT right{map.right, 0, area.right, area.bottom};
-    const RECT below{0, map.bottom, map.right, area.bottom};
-    FillRect(dc, &right, face);
-    FillRect(dc, &below, face);
-}
-
-// Leaving the input field for another control of the window reads the
-// title; another window or a box taking the focus is not leaving it.
+// A field left for another control of the window (leaving the input field
+// reads the title); another window or a box taking the focus is not leaving it.
 LRESULT CALLBACK TfrmMain::inputFieldProcedure(HWND field, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                                                DWORD_PTR data)
 {
@@ -523,7 +420,7 @@ LRESULT CALLBACK TfrmMain::inputFieldProcedure(HWND field, UINT message, WPARAM 
         // A browse button only borrows the focus for its click (below).
         if (next && self->m_window && IsChild(self->m_window, next) &&
             !(to && to->layout->kind == ControlKind::BrowseButton))
-            PostMessageW(self->m_window, InputExitMessage, 0, 0);
+            PostMessageW(self->m_window, InputExitMessage, static_cast<WPARAM>(self->bound(field)->id), 0);
     } else if (message == WM_NCDESTROY) {
         RemoveWindowSubclass(field, inputFieldProcedure, 1);
     }
@@ -600,16 +497,11 @@ LRESULT TfrmMain::handle(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_DROPFILES: dropped(reinterpret_cast<HDROP>(wParam)); return 0;
     case WM_CLOSE: closeWindow(); return 0;
     case RefreshMessage: refresh(); return 0;
-    case PreviewMessage:
-        if (m_presenter.takePreview())
-            refresh();
-        // Taking it may have run Process.
-        if (m_presenter.closePending())
-            closeWindow();
-        return 0;
+    // Taking it may run Process.
+    case PreviewMessage: route([this] { m_presenter.takePreview(); }); return 0;
     case InputExitMessage:
-        m_presenter.edtInputExit();
-        refresh();
+        if (const BoundControl* left = bound(static_cast<int>(wParam)))
+            route([&] { m_presenter.focusChanged(*left->layout, false); });
         return 0;
     default: break;
     }
@@ -651,89 +543,38 @@ void TfrmMain::pressEnter()
 void TfrmMain::command(const BoundControl& control, int notification)
 {
     const ControlLayout& layout = *control.layout;
-    const std::string_view name = layout.name;
     switch (layout.kind) {
     case ControlKind::Button:
     case ControlKind::BrowseButton:
         if (notification != BN_CLICKED)
             return;
-        if (name == "btnExit") {
-            closeWindow();
-        } else if (name == "btnProcess") {
-            m_presenter.btnProcessClick();
-            refresh();
-            if (m_presenter.closePending())
-                closeWindow();
-        } else if (name == "btnAbout") {
-            m_presenter.btnAboutClick();
-            refresh();
-        } else if (name == "btnNewSeed") {
-            m_presenter.btnNewSeedClick();
-            refresh();
-        } else if (name == "btnInput" || name == "btnOutput") {
-            if (name == "btnInput")
-                m_presenter.btnInputClick();
-            else
-                m_presenter.btnOutputClick();
-            refresh();
-            const HWND before = std::exchange(m_focusBeforeBrowse, nullptr);
-            if (m_window && GetFocus() == control.handle && before && IsWindowVisible(before) &&
-                IsWindowEnabled(before))
-                SetFocus(before);
-        }
+        route([&] { m_presenter.pressed(layout); });
+        // A browse button hands the focus back to where the click took it from.
+        if (const HWND before = std::exchange(m_focusBeforeBrowse, nullptr);
+            layout.kind == ControlKind::BrowseButton && m_window && GetFocus() == control.handle && before &&
+            IsWindowVisible(before) && IsWindowEnabled(before))
+            SetFocus(before);
         return;
     case ControlKind::Check:
-        if (notification == BN_CLICKED && name == "chkPreview")
-            passOn(
-                [](TfrmMain& self, const BoundControl& c) {
-                    self.m_presenter.chkPreviewClick(SendMessageW(c.handle, BM_GETCHECK, 0, 0) == BST_CHECKED);
-                },
-                control);
-        else if (notification == BN_CLICKED && layout.option)
-            passOn(
-                [](TfrmMain& self, const BoundControl& c) {
-                    const bool checked = SendMessageW(c.handle, BM_GETCHECK, 0, 0) == BST_CHECKED;
-                    self.m_presenter.setOption(*c.layout->option, checked ? 1 : 0);
-                },
-                control);
+        if (notification == BN_CLICKED) {
+            const bool checked = SendMessageW(control.handle, BM_GETCHECK, 0, 0) == BST_CHECKED;
+            route([&] { m_presenter.valueChanged(layout, checked ? 1 : 0); }, true);
+        }
         return;
     case ControlKind::List:
-        if (notification != CBN_SELCHANGE)
-            return;
-        if (name == "comboTask") {
-            if (m_reflecting)
-                return;
-            m_presenter.comboTaskClick(static_cast<int>(SendMessageW(control.handle, CB_GETCURSEL, 0, 0)));
-            refresh();
-        } else if (layout.option) {
-            passOn(
-                [](TfrmMain& self, const BoundControl& c) {
-                    self.m_presenter.setOption(*c.layout->option,
-                                               static_cast<int>(SendMessageW(c.handle, CB_GETCURSEL, 0, 0)));
-                },
-                control);
+        if (notification == CBN_SELCHANGE) {
+            const auto position = static_cast<int>(SendMessageW(control.handle, CB_GETCURSEL, 0, 0));
+            route([&] { m_presenter.valueChanged(layout, position); }, true);
         }
         return;
     case ControlKind::Edit:
-        if (notification != EN_CHANGE)
-            return;
-        passOn(
-            [](TfrmMain& self, const BoundControl& c) {
-                std::string text = utf8FromWide(windowText(c.handle));
-                if (c.layout->name == "edtInput")
-                    self.m_presenter.setInputName(std::move(text));
-                else if (c.layout->name == "edtOutput")
-                    self.m_presenter.setOutputName(std::move(text));
-                else if (c.layout->name == "edtTitle")
-                    self.m_presenter.titleEdited(std::move(text));
-                else if (c.layout->name == "edtSeed")
-                    self.m_presenter.setSeedText(std::move(text));
-            },
-            control);
+        if (notification == EN_CHANGE)
+            route([&] { m_presenter.textChanged(layout, utf8FromWide(windowText(control.handle)), true); }, true);
         return;
     case ControlKind::Memo:
-        if (name == "memoDesc" && notification == EN_SETFOCUS && !m_reflecting) {
-            m_presenter.memoDescEnter();
+        // Shown once the focus move that led here is over.
+        if (notification == EN_SETFOCUS && !m_reflecting) {
+            m_presenter.focusChanged(layout, true);
             PostMessageW(m_window, RefreshMessage, 0, 0);
         }
         return;
@@ -747,21 +588,22 @@ void TfrmMain::command(const BoundControl& control, int notification)
 void TfrmMain::sliderMoved(HWND slider)
 {
     const BoundControl* control = bound(slider);
-    if (!control || control->layout->kind != ControlKind::Slider || !control->layout->option)
+    if (!control || control->layout->kind != ControlKind::Slider)
         return;
-    passOn(
-        [](TfrmMain& self, const BoundControl& c) {
-            self.m_presenter.setOption(*c.layout->option, static_cast<int>(SendMessageW(c.handle, TBM_GETPOS, 0, 0)));
-        },
-        *control);
+    const int position = static_cast<int>(SendMessageW(slider, TBM_GETPOS, 0, 0));
+    route([&] { m_presenter.valueChanged(*control->layout, position); }, true);
 }
 
-void TfrmMain::passOn(void (*change)(TfrmMain&, const BoundControl&), const BoundControl& control)
+// The presenter's event, and its state shown; a change the state's own
+// showing made in a control (an echo) is dropped.
+void TfrmMain::route(const std::function<void()>& event, bool echo)
 {
-    if (m_reflecting)
+    if (!m_window || (m_reflecting && echo))
         return;
-    change(*this, control);
+    event();
     refresh();
+    if (const bool closing = m_presenter.closeRequested(); closing)
+        closeWindow();
 }
 
 // ---- Showing the presenter's state ---------------------------------------------------------------
@@ -771,77 +613,33 @@ void TfrmMain::refresh()
     if (!m_window || m_reflecting)
         return;
     m_reflecting = true;
+    const WindowState window = m_presenter.windowState();
+    setWindowText(m_window, wideFromUtf8(window.caption));
 
-    setWindowText(m_window, wideFromUtf8(m_presenter.caption()));
-
-    // While a run goes on: the wait cursor, and the controls whose values
-    // the run took disabled, so that the window stays live without touching
-    // the run.
-    if (m_presenter.isBusy() && !m_shownBusy) {
+    // While a run goes on: the wait cursor; the states disable the controls
+    // whose values the run took, so that the window stays live without
+    // touching the run.
+    if (window.busy && !m_shownBusy) {
         m_shownBusy = true;
         m_focusBeforeRun = GetFocus();
         SetCursor(LoadCursorW(nullptr, IDC_WAIT));
     }
 
-    const BoundControl* task = bound("comboTask");
-    if (SendMessageW(task->handle, CB_GETCURSEL, 0, 0) != m_presenter.taskPosition())
-        SendMessageW(task->handle, CB_SETCURSEL, static_cast<WPARAM>(m_presenter.taskPosition()), 0);
+    std::vector<ControlState> states;
+    states.reserve(m_controls.size());
+    for (const BoundControl& control : m_controls)
+        states.push_back(m_presenter.controlState(*control.layout));
+    // Controls laid out anew are hidden before any is shown again.
+    for (size_t row = 0; row < m_controls.size(); ++row)
+        if (m_controls[row].layout->kind != ControlKind::Memo && m_controls[row].shownRenewal != states[row].renewal)
+            ShowWindow(m_controls[row].handle, SW_HIDE);
+    for (size_t row = 0; row < m_controls.size(); ++row)
+        apply(m_controls[row], states[row]);
 
-    // A task switch hides every option control before it shows the task's.
-    const bool switched = m_shownTaskSwitches != m_presenter.taskSwitches();
-    if (switched)
-        for (const BoundControl& control : m_controls)
-            if (control.layout->option)
-                ShowWindow(control.handle, SW_HIDE);
-
-    for (const BoundControl& control : m_controls) {
-        const bool shown = m_presenter.controlShown(*control.layout);
-        if ((IsWindowVisible(control.handle) != FALSE) != shown)
-            ShowWindow(control.handle, shown ? SW_SHOWNA : SW_HIDE);
-        const bool enabled = m_presenter.controlEnabled(*control.layout);
-        if ((IsWindowEnabled(control.handle) != FALSE) != enabled)
-            EnableWindow(control.handle, enabled);
-        if (control.layout->role == OptionRole::Value)
-            showValue(control);
-        else if (control.layout->role == OptionRole::Readout)
-            setWindowText(control.handle, wideFromUtf8(m_presenter.readout(*control.layout->option)));
-    }
-
-    showText(control("edtInput"), m_presenter.inputName(), &MainPresenter::setInputName);
-    showText(control("edtOutput"), m_presenter.outputName(), &MainPresenter::setOutputName);
-    SendMessageW(control("edtTitle"), EM_SETLIMITTEXT, static_cast<WPARAM>(m_presenter.titleMaxLength()), 0);
-    showText(control("edtTitle"), m_presenter.title(), &MainPresenter::setTitle);
-
-    // The preview: the panel with the window grown to hold it, the seed, the
-    // picture and what it shows changing.
     fitToPreviewPanel();
-    const HWND toggle = control("chkPreview");
-    if ((SendMessageW(toggle, BM_GETCHECK, 0, 0) == BST_CHECKED) != m_presenter.previewShown())
-        SendMessageW(toggle, BM_SETCHECK, m_presenter.previewShown() ? BST_CHECKED : BST_UNCHECKED, 0);
-    showText(control("edtSeed"), m_presenter.seedText(), &MainPresenter::setSeedText);
     showPreview();
-    setWindowText(control("memoChanges"), wideWithLineBreaks(m_presenter.previewText()));
 
-    if (const std::wstring hint = wideFromUtf8(m_presenter.processHint()); hint != m_shownProcessHint) {
-        m_shownProcessHint = hint;
-        TTTOOLINFOW tool{};
-        tool.cbSize = TTTOOLINFOW_V2_SIZE;
-        tool.hwnd = m_window;
-        tool.uId = reinterpret_cast<UINT_PTR>(control("btnProcess"));
-        std::wstring text = hint;
-        tool.lpszText = text.data();
-        SendMessageW(m_toolTips, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
-    }
-
-    if (switched) {
-        m_shownTaskSwitches = m_presenter.taskSwitches();
-        const HWND memo = control("memoDesc");
-        setWindowText(memo, wideWithLineBreaks(m_presenter.description()));
-        SendMessageW(memo, EM_SETSEL, 0, 0);
-        SendMessageW(memo, EM_SCROLLCARET, 0, 0);
-    }
-
-    if (!m_presenter.isBusy() && m_shownBusy) {
+    if (!window.busy && m_shownBusy) {
         m_shownBusy = false;
         if (m_focusBeforeRun && IsWindowEnabled(m_focusBeforeRun) && IsWindowVisible(m_focusBeforeRun))
             SetFocus(m_focusBeforeRun);
@@ -857,12 +655,63 @@ void TfrmMain::refresh()
             SetFocus(target);
 
     // A control hidden or disabled while it had the focus hands it on.
-    if (const HWND focused = GetFocus(); focused && IsChild(m_window, focused) && !m_presenter.isBusy() &&
+    if (const HWND focused = GetFocus(); focused && IsChild(m_window, focused) && !window.busy &&
                                          (!IsWindowVisible(focused) || !IsWindowEnabled(focused)))
         if (const HWND next = GetNextDlgTabItem(m_window, focused, FALSE); next && next != focused)
             SetFocus(next);
 
     m_reflecting = false;
+}
+
+void TfrmMain::apply(BoundControl& control, const ControlState& state)
+{
+    const HWND handle = control.handle;
+    if ((IsWindowVisible(handle) != FALSE) != state.shown)
+        ShowWindow(handle, state.shown ? SW_SHOWNA : SW_HIDE);
+    if ((IsWindowEnabled(handle) != FALSE) != state.enabled)
+        EnableWindow(handle, state.enabled);
+    const auto [get, set] = valueMessages(control.layout->kind);
+    if (get && SendMessageW(handle, get, 0, 0) != state.value)
+        SendMessageW(handle, set, control.layout->kind == ControlKind::Slider ? TRUE : static_cast<WPARAM>(state.value),
+                     control.layout->kind == ControlKind::Slider ? state.value : 0);
+    if (state.hint && wideFromUtf8(*state.hint) != control.shownHint) {
+        control.shownHint = wideFromUtf8(*state.hint);
+        TTTOOLINFOW tool{};
+        tool.cbSize = TTTOOLINFOW_V2_SIZE;
+        tool.hwnd = m_window;
+        tool.uId = reinterpret_cast<UINT_PTR>(handle);
+        std::wstring text = control.shownHint;
+        tool.lpszText = text.data();
+        SendMessageW(m_toolTips, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+    }
+    const bool renewed = std::exchange(control.shownRenewal, state.renewal) != state.renewal;
+    if (!state.text)
+        return;
+    switch (control.layout->kind) {
+    case ControlKind::Memo:
+        if (renewed || windowText(handle) != wideWithLineBreaks(*state.text))
+            SetWindowTextW(handle, wideWithLineBreaks(*state.text).c_str());
+        if (renewed) {
+            SendMessageW(handle, EM_SETSEL, 0, 0);
+            SendMessageW(handle, EM_SCROLLCARET, 0, 0);
+        }
+        break;
+    case ControlKind::Edit: {
+        if (state.maxLength > 0)
+            SendMessageW(handle, EM_SETLIMITTEXT, static_cast<WPARAM>(state.maxLength), 0);
+        // What the field cannot hold as it is (a name that is not UTF-8,
+        // say), the presenter takes as the field holds it: the run takes
+        // what the designer sees.
+        const std::wstring wide = wideFromUtf8(*state.text);
+        if (windowText(handle) == wide)
+            break;
+        SetWindowTextW(handle, wide.c_str());
+        if (std::string held = utf8FromWide(windowText(handle)); held != *state.text)
+            m_presenter.textChanged(*control.layout, std::move(held), false);
+        break;
+    }
+    default: setWindowText(handle, wideFromUtf8(*state.text)); break;
+    }
 }
 
 // A newer preview than the one shown: its map drawn, or none for a preview
@@ -874,40 +723,7 @@ void TfrmMain::showPreview()
         return;
     m_shownPreviewGeneration = preview->generation;
     m_previewImage = preview->failure || !preview->picture ? render::Rgb32Image{} : *preview->picture;
-    InvalidateRect(control("imgPreview"), nullptr, FALSE);
-}
-
-void TfrmMain::showValue(const BoundControl& control)
-{
-    const int value = m_presenter.optionValue(*control.layout->option);
-    switch (control.layout->kind) {
-    case ControlKind::Check:
-        if ((SendMessageW(control.handle, BM_GETCHECK, 0, 0) == BST_CHECKED) != (value != 0))
-            SendMessageW(control.handle, BM_SETCHECK, value != 0 ? BST_CHECKED : BST_UNCHECKED, 0);
-        break;
-    case ControlKind::Slider:
-        if (SendMessageW(control.handle, TBM_GETPOS, 0, 0) != value)
-            SendMessageW(control.handle, TBM_SETPOS, TRUE, value);
-        break;
-    case ControlKind::List:
-        if (SendMessageW(control.handle, CB_GETCURSEL, 0, 0) != value)
-            SendMessageW(control.handle, CB_SETCURSEL, static_cast<WPARAM>(value), 0);
-        break;
-    default: break;
-    }
-}
-
-// The field holds what the run takes, as the designer sees it: where the
-// field cannot hold a text as it is (a name that is not UTF-8, say), the
-// presenter takes the field's version of it.
-void TfrmMain::showText(HWND field, const std::string& text, void (MainPresenter::*take)(std::string))
-{
-    const std::wstring shown = wideFromUtf8(text);
-    if (windowText(field) == shown)
-        return;
-    SetWindowTextW(field, shown.c_str());
-    if (std::string held = utf8FromWide(windowText(field)); held != text)
-        (m_presenter.*take)(std::move(held));
+    showPreviewImage(control("imgPreview"), &m_previewImage);
 }
 
 } // namespace rutmire::window::win32

@@ -1,11 +1,12 @@
-// The main window on the Windows API. TfrmMain builds its controls from the
-// layout table (each scaled to the screen's density), hands every event to
-// the MainPresenter it holds, and after each action shows the presenter's
-// state in its controls. What the window does is the presenter's; what is
-// left here is how Windows shows it: the font, the wait cursor, where the
-// focus goes, the keyboard's dialog keys, tool tips, the close button, and
-// the preview's map, drawn with GDI on the preview runner's thread and
-// handed to the window's thread by a posted message.
+// The main window on the Windows API. TfrmMain builds one control per row
+// of the layout table (each scaled to the screen's density), turns each
+// control's notifications into the presenter's events, and after each one
+// applies every control's state as the presenter publishes it. What the
+// window does is the presenter's; what is left here is how Windows shows
+// it: the wait cursor, where the focus goes, the keyboard's dialog keys,
+// tool tips, the close button, and the preview's map, drawn with GDI on the
+// preview runner's thread and handed to the window's thread by a posted
+// message.
 #pragma once
 
 #ifndef NOMINMAX
@@ -16,6 +17,7 @@
 #include <shellapi.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,6 +26,7 @@
 
 #include "render/picture_plan.h"
 #include "window/main_presenter.h"
+#include "window/win32/design_fonts.h"
 
 namespace rutmire::window::win32 {
 
@@ -60,14 +63,14 @@ public:
 
     // The window class's name.
     static constexpr const wchar_t* ClassName = L"TfrmMain";
-    // The window class of the preview's picture.
-    static constexpr const wchar_t* PictureClassName = L"TfrmMainPicture";
 
 private:
     struct BoundControl {
         const ControlLayout* layout;
         HWND handle;
         int id;
+        int shownRenewal = 0;
+        std::wstring shownHint;
     };
 
     TfrmMain(HINSTANCE instance, WindowStart start, Dialogs* dialogs);
@@ -79,7 +82,6 @@ private:
                                           DWORD_PTR data);
     static LRESULT CALLBACK browseButtonProcedure(HWND button, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
                                                   DWORD_PTR data);
-    static LRESULT CALLBACK pictureProcedure(HWND picture, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
 
     void createWindow(HINSTANCE instance);
@@ -90,7 +92,6 @@ private:
     int clientWidth() const;
     void fitToPreviewPanel();
     void showPreview();
-    void paintPicture(HWND picture, HDC dc) const;
     void setTabOrder();
 
     void command(const BoundControl& control, int notification);
@@ -98,9 +99,8 @@ private:
     void pressEnter();
     void pumpMessages();
     void refresh();
-    void passOn(void (*change)(TfrmMain&, const BoundControl&), const BoundControl& control);
-    void showValue(const BoundControl& control);
-    void showText(HWND field, const std::string& text, void (MainPresenter::*take)(std::string));
+    void route(const std::function<void()>& event, bool echo = false);
+    void apply(BoundControl& control, const ControlState& state);
     void dropped(HDROP drop);
     void closeWindow();
 
@@ -114,12 +114,9 @@ private:
     HWND m_toolTips = nullptr;
     std::vector<BoundControl> m_controls;
     int m_dpi = 96;
-    HFONT m_font = nullptr;
-    HFONT m_boldFont = nullptr;
+    DesignFonts m_fonts;
     bool m_reflecting = false;
     bool m_quitWhenClosed = false;
-    int m_shownTaskSwitches = 0;
-    std::wstring m_shownProcessHint;
     bool m_shownBusy = false;
     HWND m_focusBeforeRun = nullptr;
     // Where the focus was when a browse button took it with a click.
