@@ -9,8 +9,8 @@
 // the computer opponent from cutting corners beside the road. The sweep works
 // in place, so the clear test sees earlier changes: a road converted earlier
 // with no other bit is clear by then, a road not yet reached is not.
-// Hexes without the road bit are never touched, nothing is drawn from the
-// random source, and a section shorter than its 24000 records passes as stored.
+// Hexes without the road bit are never touched and nothing is drawn from the
+// random source.
 #include "task.h"
 
 #include "mapfile/attribute_record.h"
@@ -47,13 +47,12 @@ void convertRoad(AttributeLayer layer, hexgrid::HexIndex hex, const TaskOptions&
 
 class Axlebreaker final : public TerrainTask {
 public:
-    SectionOutcome rewrite(TaskContext& ctx, int32_t sectionType, Payload& payload) override
-    {
-        if (sectionType != mapfile::SectionType::AttributeRecords)
-            return SectionOutcome::Untouched;
-        if (payload.length < mapfile::AttributeLayerBytes)
-            return SectionOutcome::TooShort;
+    Axlebreaker() : TerrainTask(TaskKind::Axlebreaker) {}
 
+private:
+    // The attribute records, its one section.
+    SectionOutcome rewriteStep(TaskContext& ctx, int32_t, Payload& payload) override
+    {
         const AttributeLayer layer(payload.bytes);
         m_mask = hexgrid::PrimaryMask(ctx.masks, ctx.options.grouping);
         bool converted = false;
@@ -66,7 +65,6 @@ public:
         return converted ? SectionOutcome::Changed : SectionOutcome::Untouched;
     }
 
-private:
     // The working copy of the primary mask.
     hexgrid::SelectionMask m_mask{};
 };

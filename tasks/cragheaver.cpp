@@ -11,8 +11,7 @@
 // and 29, each in hex index order. No mask, no random draw.
 // The game stores elevations as signed 16-bit metres: a raise that would pass
 // 32767 stops there instead of wrapping round to the depths. A map without a
-// base layer of its own keeps all its hex codes; a section shorter than its
-// 24000 entries is not surveyed and is passed through as stored.
+// base layer of its own keeps all its hex codes.
 #include "task.h"
 
 #include <algorithm>
@@ -390,6 +389,8 @@ bool raiseHexCodes(mapfile::HexCodeLayer layer, const CragheaverSurvey& survey, 
 
 class Cragheaver final : public TerrainTask {
 public:
+    Cragheaver() : TerrainTask(TaskKind::Cragheaver) {}
+
     void reset(TaskContext&) override
     {
         m_survey.raisedImage.fill(NoRaisedImage);
@@ -403,10 +404,11 @@ public:
         m_survey.baseIndex.fill(NoImageIndex);
     }
 
-    bool survey(TaskContext& ctx, int32_t sectionType, const Payload& payload) override
+    void decide(TaskContext&) override { decideLayerMoves(m_survey, m_moves); }
+
+private:
+    void surveyStep(TaskContext& ctx, int32_t sectionType, const Payload& payload) override
     {
-        if (payload.length < mapfile::layoutBytes(sectionType))
-            return false;
         const ImageLayer imageLayer(payload.bytes);
         switch (sectionType) {
         case Section::BaseLayer:
@@ -422,18 +424,10 @@ public:
         case Section::ImageLists: surveyImageLists(mapfile::ImageListLayer(payload.bytes), m_survey); break;
         default: break;
         }
-        return true;
     }
 
-    void decide(TaskContext&) override { decideLayerMoves(m_survey, m_moves); }
-
-    SectionOutcome rewrite(TaskContext& ctx, int32_t sectionType, Payload& payload) override
+    SectionOutcome rewriteStep(TaskContext& ctx, int32_t sectionType, Payload& payload) override
     {
-        if (!rewrites(sectionType))
-            return SectionOutcome::Untouched;
-        if (payload.length < mapfile::layoutBytes(sectionType))
-            return SectionOutcome::TooShort;
-
         // Layer 3 takes the raised image (none writes as no image); the
         // feature goes into layer 5 below a top image, or else into layer 6.
         const auto raisedImage = [this](HexIndex hex) { return m_survey.raisedImage[hex].code(); };
@@ -458,14 +452,6 @@ public:
             break;
         }
         return written ? SectionOutcome::Changed : SectionOutcome::Untouched;
-    }
-
-private:
-    static bool rewrites(int32_t sectionType)
-    {
-        return sectionType == Section::BaseLayer || sectionType == Section::Layer3 ||
-               sectionType == Section::Layer5 || sectionType == Section::TreeLayer ||
-               sectionType == Section::AttributeRecords || sectionType == Section::HexCodes;
     }
 
     CragheaverSurvey m_survey;

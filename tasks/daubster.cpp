@@ -11,8 +11,7 @@
 //     written even when the hex had none.
 // Both act only where the cover height is 0 or more. Add runs over the whole
 // section before Remove starts. No other byte changes and nothing is drawn
-// from the random source. A section shorter than its 24000 records is passed
-// through as stored.
+// from the random source.
 #include "task.h"
 
 #include "mapfile/attribute_record.h"
@@ -55,13 +54,12 @@ bool removeMud(AttributeLayer layer, const hexgrid::SelectionMask& mask)
 
 class Daubster final : public TerrainTask {
 public:
-    SectionOutcome rewrite(TaskContext& ctx, int32_t sectionType, Payload& payload) override
-    {
-        if (sectionType != mapfile::SectionType::AttributeRecords)
-            return SectionOutcome::Untouched;
-        if (payload.length < mapfile::AttributeLayerBytes)
-            return SectionOutcome::TooShort;
+    Daubster() : TerrainTask(TaskKind::Daubster) {}
 
+private:
+    // The attribute records, its one section.
+    SectionOutcome rewriteStep(TaskContext& ctx, int32_t, Payload& payload) override
+    {
         const AttributeLayer layer(payload.bytes);
         const int grouping = ctx.options.grouping;
         bool written = false;
@@ -76,7 +74,6 @@ public:
         return written ? SectionOutcome::Changed : SectionOutcome::Untouched;
     }
 
-private:
     // The working copy of the mask the current sweep consults.
     hexgrid::SelectionMask m_mask{};
 };

@@ -11,8 +11,7 @@
 //  F2 records, "Hazardous", mask 0: BocageAndWall, rough by the Rough bit;
 //  F3 records, "Impassable", mask 1: Impassable on Rough, occupied or not.
 // Masks 0 and 1 are uniform scatters, whatever the Grouping; nothing is drawn.
-// A map without a base layer of its own gets no image copied. A section
-// shorter than its 24000 entries is not surveyed and is passed through.
+// A map without a base layer of its own gets no image copied.
 #include "task.h"
 
 #include "mapfile/attribute_record.h"
@@ -104,12 +103,13 @@ bool impassableRough(const AttributeLayer layer, const SelectionMask& mask)
 
 class Flintscar final : public TerrainTask {
 public:
+    Flintscar() : TerrainTask(TaskKind::Flintscar) {}
+
     void reset(TaskContext&) override { m_occupied.fill(0); }
 
-    bool survey(TaskContext& ctx, int32_t sectionType, const Payload& payload) override
+private:
+    void surveyStep(TaskContext& ctx, int32_t sectionType, const Payload& payload) override
     {
-        if (payload.length < mapfile::layoutBytes(sectionType))
-            return false;
         switch (sectionType) {
         case Section::BaseLayer: ctx.shared.noteBaseCodes(ImageLayer(payload.bytes)); break;
         case Section::Layer3: markImageFeatures(ImageLayer(payload.bytes), mapfile::RaisedPages, m_occupied); break;
@@ -118,16 +118,11 @@ public:
         case Section::AttributeRecords: markOccupiedBits(AttributeLayer(payload.bytes), m_occupied); break;
         default: break;
         }
-        return true;
     }
 
-    SectionOutcome rewrite(TaskContext& ctx, int32_t sectionType, Payload& payload) override
+    // The tree layer or the attribute records.
+    SectionOutcome rewriteStep(TaskContext& ctx, int32_t sectionType, Payload& payload) override
     {
-        if (sectionType != Section::TreeLayer && sectionType != Section::AttributeRecords)
-            return SectionOutcome::Untouched;
-        if (payload.length < mapfile::layoutBytes(sectionType))
-            return SectionOutcome::TooShort;
-
         bool written = false;
         if (sectionType == Section::TreeLayer) {
             if (ctx.options.hazardous && ctx.shared.baseCodesValid) {
@@ -148,7 +143,6 @@ public:
         return written ? SectionOutcome::Changed : SectionOutcome::Untouched;
     }
 
-private:
     OccupiedFlags m_occupied{};
     // The working copy of the mask the current sweep consults.
     SelectionMask m_mask{};

@@ -11,9 +11,8 @@
 // at half strength over the levels left so far. Removal takes a mask no adding
 // step uses, the same in sections 7 and 8. One random real is drawn per hex a
 // sweep changes (none for removal at Density 100).
-// Section 37 is always written, its wind byte set from the "Wind from:" list;
-// with nothing selected there the byte stays as read. Short sections 7 and 8
-// pass as stored.
+// Section 37 is always written, however short, its wind byte set from the
+// "Wind from:" list; with nothing selected there the byte stays as read.
 #include "task.h"
 
 #include <cassert>
@@ -120,21 +119,20 @@ bool raiseSmokeLevels(AttributeLayer layer, const SelectionMask& mask, int densi
 
 class Hazemaker final : public TerrainTask {
 public:
-    SectionOutcome rewrite(TaskContext& ctx, int32_t sectionType, Payload& payload) override
+    Hazemaker() : TerrainTask(TaskKind::Hazemaker) {}
+
+private:
+    SectionOutcome rewriteStep(TaskContext& ctx, int32_t sectionType, Payload& payload) override
     {
         switch (sectionType) {
         case mapfile::SectionType::SmokeLayer: return rewriteSmokeLayer(ctx, payload);
         case mapfile::SectionType::AttributeRecords: return rewriteAttributes(ctx, payload);
-        case mapfile::SectionType::Scenario: return rewriteScenario(ctx, payload);
-        default: return SectionOutcome::Untouched;
+        default: return rewriteScenario(ctx, payload); // the scenario section
         }
     }
 
-private:
     SectionOutcome rewriteSmokeLayer(TaskContext& ctx, Payload& payload)
     {
-        if (payload.length < mapfile::ImageLayerBytes)
-            return SectionOutcome::TooShort;
         if (!ctx.options.smokeRemove)
             return SectionOutcome::Untouched;
         m_mask = removalMask(ctx);
@@ -144,8 +142,6 @@ private:
 
     SectionOutcome rewriteAttributes(TaskContext& ctx, Payload& payload)
     {
-        if (payload.length < mapfile::AttributeLayerBytes)
-            return SectionOutcome::TooShort;
         const TaskOptions& options = ctx.options;
         const AttributeLayer layer(payload.bytes);
         bool written = false;
@@ -165,8 +161,9 @@ private:
     }
 
     // The scenario section is written on every run (unpacked), whatever the
-    // list says: with no direction selected, and in a section too short to
-    // hold the wind byte, its bytes stay as they were read.
+    // list says and whatever its length (task_sections.h takes it so): with
+    // no direction selected, and in a section too short to hold the wind
+    // byte, its bytes stay as they were read.
     static SectionOutcome rewriteScenario(TaskContext& ctx, Payload& payload)
     {
         const int wind = ctx.options.wind;

@@ -66,21 +66,18 @@ bool wallSwampHexes(mapfile::AttributeLayer& records, const SelectionMask& mask)
 
 class Morassifier final : public TerrainTask {
 public:
-    bool survey(TaskContext& ctx, int32_t sectionType, const Payload& payload) override
+    Morassifier() : TerrainTask(TaskKind::Morassifier) {}
+
+private:
+    // The base layer, its one surveyed section.
+    void surveyStep(TaskContext& ctx, int32_t, const Payload& payload) override
     {
-        if (payload.length < mapfile::layoutBytes(sectionType))
-            return false;
-        if (sectionType == mapfile::SectionType::BaseLayer)
-            ctx.shared.noteBaseCodes(mapfile::ImageLayer(payload.bytes));
-        return true;
+        ctx.shared.noteBaseCodes(mapfile::ImageLayer(payload.bytes));
     }
 
-    SectionOutcome rewrite(TaskContext& ctx, int32_t sectionType, Payload& payload) override
+    // The tree layer or the attribute records.
+    SectionOutcome rewriteStep(TaskContext& ctx, int32_t sectionType, Payload& payload) override
     {
-        if (sectionType != mapfile::SectionType::TreeLayer && sectionType != mapfile::SectionType::AttributeRecords)
-            return SectionOutcome::Untouched;
-        if (payload.length < mapfile::layoutBytes(sectionType))
-            return SectionOutcome::TooShort;
         m_workingMask = ctx.masks.masks[MorassMask];
         bool changed = false;
         if (sectionType == mapfile::SectionType::TreeLayer) {
@@ -94,7 +91,6 @@ public:
         return changed ? SectionOutcome::Changed : SectionOutcome::Untouched;
     }
 
-private:
     SelectionMask m_workingMask{};
 };
 

@@ -274,31 +274,28 @@ bool removeTreeRecords(AttributeLayer& records, const SelectionMask& removalMask
 
 class Sylvanwright final : public TerrainTask {
 public:
+    Sylvanwright() : TerrainTask(TaskKind::Sylvanwright) {}
+
     void reset(TaskContext&) override { m_clearHexFlags.fill(0); }
 
-    bool survey(TaskContext& ctx, int32_t sectionType, const Payload& payload) override
+private:
+    // The base layer or the attribute records.
+    void surveyStep(TaskContext& ctx, int32_t sectionType, const Payload& payload) override
     {
-        if (payload.length < mapfile::layoutBytes(sectionType))
-            return false;
         if (sectionType == mapfile::SectionType::BaseLayer)
-            return DetectTheatre(ctx.shared.theatre, payload);
-        if (sectionType == mapfile::SectionType::AttributeRecords)
+            DetectTheatre(ctx.shared.theatre, payload);
+        else
             noteClearHexes(AttributeLayer(payload.bytes), m_clearHexFlags);
-        return true;
     }
 
-    SectionOutcome rewrite(TaskContext& ctx, int32_t sectionType, Payload& payload) override
+    // The tree layer or the attribute records.
+    SectionOutcome rewriteStep(TaskContext& ctx, int32_t sectionType, Payload& payload) override
     {
-        if (sectionType != mapfile::SectionType::TreeLayer && sectionType != mapfile::SectionType::AttributeRecords)
-            return SectionOutcome::Untouched;
-        if (payload.length < mapfile::layoutBytes(sectionType))
-            return SectionOutcome::TooShort;
         const bool changed = sectionType == mapfile::SectionType::TreeLayer ? rewriteTreeLayer(ctx, payload)
                                                                             : rewriteRecords(ctx, payload);
         return changed ? SectionOutcome::Changed : SectionOutcome::Untouched;
     }
 
-private:
     const SelectionMask& addMask(const TaskContext& ctx) const
     {
         return hexgrid::PrimaryMask(ctx.masks, ctx.options.grouping);

@@ -1,5 +1,10 @@
 #include "task.h"
 
+#include <cassert>
+
+#include "mapfile/section_types.h"
+#include "task_sections.h"
+
 namespace rutmire::tasks {
 
 std::unique_ptr<TerrainTask> makeTask(TaskKind kind)
@@ -14,6 +19,28 @@ std::unique_ptr<TerrainTask> makeTask(TaskKind kind)
     case TaskKind::Sylvanwright: return makeSylvanwright();
     }
     return nullptr;
+}
+
+bool TerrainTask::survey(TaskContext& context, int32_t sectionType, const Payload& payload)
+{
+    if (!taskSurveysSection(m_kind, sectionType))
+        return true;
+    if (payload.length < mapfile::layoutBytes(sectionType))
+        return false;
+    surveyStep(context, sectionType, payload);
+    return true;
+}
+
+SectionOutcome TerrainTask::rewrite(TaskContext& context, int32_t sectionType, Payload& payload)
+{
+    const TaskSections& sections = taskSections(m_kind);
+    if (!sections.rewrite.holds(sectionType))
+        return SectionOutcome::Untouched;
+    if (payload.length < mapfile::layoutBytes(sectionType) && !sections.anyLength.holds(sectionType))
+        return SectionOutcome::TooShort;
+    const SectionOutcome outcome = rewriteStep(context, sectionType, payload);
+    assert(outcome != SectionOutcome::TooShort);
+    return outcome;
 }
 
 void startRun(TerrainTask& task, TaskContext& context)

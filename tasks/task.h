@@ -35,19 +35,40 @@ enum class SectionOutcome {
     TooShort,  // shorter than its layout: passed through as stored
 };
 
+// A task's steps see only sections of their own and only whole ones: survey
+// and rewrite hand a step the types on the task's lists (task_sections.h),
+// and only when the payload holds the type's whole layout. A shorter section
+// is not surveyed, and is passed through as stored, unless the table takes
+// its type at any length.
 class TerrainTask {
 public:
+    explicit TerrainTask(TaskKind kind) : m_kind(kind) {}
     virtual ~TerrainTask() = default;
+
+    TaskKind kind() const { return m_kind; }
 
     // Presets the per-hex survey arrays at the start of every run.
     virtual void reset(TaskContext&) {}
     // Survey pass: gathers what the task needs from one section. Returns
-    // false when the payload is too short to be surveyed (nothing is taken).
-    virtual bool survey(TaskContext&, int32_t /*sectionType*/, const Payload&) { return true; }
+    // false when a section of the task's is too short to be surveyed
+    // (nothing is taken).
+    bool survey(TaskContext& context, int32_t sectionType, const Payload& payload);
     // Between the passes, once the whole map has been surveyed.
     virtual void decide(TaskContext&) {}
     // Rewrite pass: may change the payload of one section in place.
-    virtual SectionOutcome rewrite(TaskContext&, int32_t /*sectionType*/, Payload&) { return SectionOutcome::Untouched; }
+    SectionOutcome rewrite(TaskContext& context, int32_t sectionType, Payload& payload);
+
+private:
+    // One whole section of the task's survey list.
+    virtual void surveyStep(TaskContext&, int32_t /*sectionType*/, const Payload&) {}
+    // One section of the task's rewrite list, whole unless taken at any
+    // length: Untouched or Changed.
+    virtual SectionOutcome rewriteStep(TaskContext&, int32_t /*sectionType*/, Payload&)
+    {
+        return SectionOutcome::Untouched;
+    }
+
+    TaskKind m_kind;
 };
 
 // Each task's factory lives in the task's own file.

@@ -6,6 +6,7 @@
 #include "theatre.h"
 
 #include <array>
+#include <cassert>
 
 #include "mapfile/climate.h"
 #include "mapfile/image_code.h"
@@ -30,10 +31,9 @@ constexpr std::array<int8_t, 256> climateByPage = [] {
 
 } // namespace
 
-bool DetectTheatre(TheatreState& state, const Payload& baseLayer)
+void DetectTheatre(TheatreState& state, const Payload& baseLayer)
 {
-    if (baseLayer.length < mapfile::ImageLayerBytes)
-        return false;
+    assert(baseLayer.length >= mapfile::ImageLayerBytes);
     const mapfile::ImageLayer layer(baseLayer.bytes);
     for (int h = 0; h < hexgrid::HexCount; ++h) {
         const int climate = climateByPage[mapfile::ImagePage(layer.code(h))];
@@ -47,7 +47,6 @@ bool DetectTheatre(TheatreState& state, const Payload& baseLayer)
             chosen = c;
     state.theatre = mapfile::AllClimates[static_cast<size_t>(chosen)];
     state.detectedThisRun = true;
-    return true;
 }
 
 } // namespace rutmire::tasks

@@ -8,9 +8,8 @@
 
 namespace rutmire::tasks {
 
-// Adds a section type 2 payload (24000 image codes) to the counts, then sets
-// the theatre from the counts as they now stand. Returns false, counting
-// nothing, for a payload shorter than its layout.
-bool DetectTheatre(TheatreState& state, const Payload& baseLayer);
+// Adds a whole section type 2 payload (24000 image codes) to the counts, then
+// sets the theatre from the counts as they now stand.
+void DetectTheatre(TheatreState& state, const Payload& baseLayer);
 
 } // namespace rutmire::tasks

@@ -35,20 +35,23 @@ using tasks::TaskKind;
 // of hex 0 in section 8 so the section counts as changed.
 class RecordingTask : public tasks::TerrainTask {
 public:
-    explicit RecordingTask(bool changeAttributes = false) : m_changeAttributes(changeAttributes) {}
+    RecordingTask(TaskKind kind, bool changeAttributes) : TerrainTask(kind), m_changeAttributes(changeAttributes) {}
 
     void reset(tasks::TaskContext& context) override
     {
         events.push_back("reset");
         options = context.options;
     }
-    bool survey(tasks::TaskContext&, int32_t type, const tasks::Payload&) override
-    {
-        surveyed.push_back(type);
-        return true;
-    }
     void decide(tasks::TaskContext&) override { events.push_back("decide"); }
-    tasks::SectionOutcome rewrite(tasks::TaskContext&, int32_t type, tasks::Payload& payload) override
+
+    std::vector<std::string> events;
+    tasks::TaskOptions options; // as the run handed them
+    std::vector<int32_t> surveyed;
+    std::vector<int32_t> rewritten;
+
+private:
+    void surveyStep(tasks::TaskContext&, int32_t type, const tasks::Payload&) override { surveyed.push_back(type); }
+    tasks::SectionOutcome rewriteStep(tasks::TaskContext&, int32_t type, tasks::Payload& payload) override
     {
         rewritten.push_back(type);
         if (m_changeAttributes && type == 8) {
@@ -58,12 +61,6 @@ public:
         return tasks::SectionOutcome::Untouched;
     }
 
-    std::vector<std::string> events;
-    tasks::TaskOptions options; // as the run handed them
-    std::vector<int32_t> surveyed;
-    std::vector<int32_t> rewritten;
-
-private:
     bool m_changeAttributes;
 };
 
@@ -96,7 +93,7 @@ struct RunFixture : ::testing::Test {
 
     RecordingTask& installRecorder(TaskKind kind, bool changeAttributes = false)
     {
-        auto task = std::make_unique<RecordingTask>(changeAttributes);
+        auto task = std::make_unique<RecordingTask>(kind, changeAttributes);
         RecordingTask& ref = *task;
         workspace->tasks[static_cast<int>(kind)] = std::move(task);
         request.task = kind;

@@ -327,31 +327,5 @@ TEST(Axlebreaker, ChanceHundredOnTheSampleMap)
     }
 }
 
-TEST(Axlebreaker, ShortSectionIsPassedThroughAndOtherTypesAreIgnored)
-{
-    testing::TaskFixture fixture;
-    for (int m = 0; m < hexgrid::MaskCount; ++m)
-        fixture.selectAll(m);
-    setOptions(fixture, {true, true, true});
-    auto task = makeAxlebreaker();
-    auto context = fixture.context();
-
-    std::vector<uint8_t> shortLayer(479999, 0);
-    shortLayer[0] = Attr::SecondaryRoad;
-    const std::vector<uint8_t> shortBefore = shortLayer;
-    auto shortPayload = testing::payloadOf(shortLayer);
-    EXPECT_EQ(task->rewrite(context, AttributeRecords, shortPayload), SectionOutcome::TooShort);
-    EXPECT_EQ(shortLayer, shortBefore);
-
-    for (const int32_t type : {2, 6, 7, 28, 29, 37}) {
-        SCOPED_TRACE(type);
-        std::vector<uint8_t> other(480000, Attr::SecondaryRoad);
-        const std::vector<uint8_t> otherBefore = other;
-        auto payload = testing::payloadOf(other);
-        EXPECT_EQ(task->rewrite(context, type, payload), SectionOutcome::Untouched);
-        EXPECT_EQ(other, otherBefore);
-    }
-}
-
 } // namespace
 } // namespace rutmire::tasks

@@ -501,29 +501,5 @@ TEST_F(CragheaverTest, ASecondRunAddsThirtyMoreAndReplacesNothingTwice)
     EXPECT_EQ(map.trees, first.trees);
 }
 
-TEST_F(CragheaverTest, ShortSectionsAreNeitherSurveyedNorRewritten)
-{
-    TaskContext ctx = f.context();
-    f.shared->theatre.detectedThisRun = false;
-    task->reset(ctx);
-    for (const int32_t type : {Section::BaseLayer, Section::Layer3, Section::Layer5, Section::TreeLayer,
-                               Section::AttributeRecords, Section::ImageLists}) {
-        SCOPED_TRACE(type);
-        std::vector<uint8_t> bytes(mapfile::layoutBytes(type) - 1, 0x02);
-        EXPECT_FALSE(task->survey(ctx, type, payloadOf(bytes)));
-    }
-    EXPECT_FALSE(f.shared->theatre.detectedThisRun);
-    task->decide(ctx);
-    for (const int32_t type : {Section::BaseLayer, Section::Layer3, Section::Layer5, Section::TreeLayer,
-                               Section::AttributeRecords, Section::HexCodes}) {
-        SCOPED_TRACE(type);
-        std::vector<uint8_t> bytes(mapfile::layoutBytes(type) - 1, 0x02);
-        const std::vector<uint8_t> before = bytes;
-        Payload payload = payloadOf(bytes);
-        EXPECT_EQ(task->rewrite(ctx, type, payload), SectionOutcome::TooShort);
-        EXPECT_EQ(bytes, before);
-    }
-}
-
 } // namespace
 } // namespace rutmire::tasks

@@ -214,40 +214,23 @@ TEST(Daubster, GroupingPicksTheAddAndRemoveMasks)
     }
 }
 
-TEST(Daubster, ShortSectionIsPassedThroughAndOtherTypesAreIgnored)
+// A payload longer than its layout: the last record gains mud, and the zero
+// bytes past the 24000 records, which would look like a clear hex, stay zero.
+TEST(Daubster, BytesPastTheRecordsStayAsTheyAre)
 {
     testing::TaskFixture fixture;
     for (int m = 0; m < hexgrid::MaskCount; ++m)
         fixture.selectAll(m);
     fixture.options.mudAdd = true;
-    fixture.options.mudRemove = true;
+    fixture.options.mudRemove = false;
     auto task = makeDaubster();
     auto context = fixture.context();
 
-    std::vector<uint8_t> shortLayer(479980, 0);
-    shortLayer[1] = mapfile::Attr::Mud;
-    const std::vector<uint8_t> shortBefore = shortLayer;
-    auto shortPayload = testing::payloadOf(shortLayer);
-    EXPECT_EQ(task->rewrite(context, AttributeRecords, shortPayload), SectionOutcome::TooShort);
-    EXPECT_EQ(shortLayer, shortBefore);
-
-    // A longer payload: the last record gains mud, and the zero bytes past
-    // the 24000 records, which would look like a clear hex, stay zero.
-    fixture.options.mudRemove = false;
     std::vector<uint8_t> longLayer(480040, 0);
     auto longPayload = testing::payloadOf(longLayer);
     EXPECT_EQ(task->rewrite(context, AttributeRecords, longPayload), SectionOutcome::Changed);
     EXPECT_TRUE(AttributeRecord(longLayer.data() + 20 * 23999).hasMud());
     EXPECT_EQ(std::vector<uint8_t>(longLayer.begin() + 480000, longLayer.end()), std::vector<uint8_t>(40, 0));
-
-    for (const int32_t type : {2, 6, 7, 28, 29, 37}) {
-        SCOPED_TRACE(type);
-        std::vector<uint8_t> other(480000, 0);
-        const std::vector<uint8_t> otherBefore = other;
-        auto payload = testing::payloadOf(other);
-        EXPECT_EQ(task->rewrite(context, type, payload), SectionOutcome::Untouched);
-        EXPECT_EQ(other, otherBefore);
-    }
 }
 
 } // namespace

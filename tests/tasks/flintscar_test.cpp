@@ -312,34 +312,5 @@ TEST_F(FlintscarTest, ARunTakesNothingFromTheMapOfTheRunBefore)
     EXPECT_EQ(bocageBits(third, Hex), Walls);
 }
 
-TEST_F(FlintscarTest, ShortSectionsAreNeitherSurveyedNorRewritten)
-{
-    TaskContext ctx = f.context();
-    task->reset(ctx);
-    for (const int32_t type : {Section::BaseLayer, Section::Layer3, Section::Layer4, Section::Layer5,
-                               Section::AttributeRecords}) {
-        SCOPED_TRACE(type);
-        std::vector<uint8_t> bytes(mapfile::layoutBytes(type) - 1, 0);
-        EXPECT_FALSE(task->survey(ctx, type, payloadOf(bytes)));
-    }
-    EXPECT_FALSE(f.shared->baseCodesValid);
-
-    // The short layers above held an image everywhere, yet hex 0 is not
-    // occupied.
-    map.roughHex(0);
-    ASSERT_TRUE(task->survey(ctx, Section::BaseLayer, payloadOf(map.base)));
-    for (const int32_t type : {Section::TreeLayer, Section::AttributeRecords}) {
-        SCOPED_TRACE(type);
-        std::vector<uint8_t> bytes(mapfile::layoutBytes(type) - 1, 0x10);
-        const std::vector<uint8_t> before = bytes;
-        Payload payload = payloadOf(bytes);
-        EXPECT_EQ(task->rewrite(ctx, type, payload), SectionOutcome::TooShort);
-        EXPECT_EQ(bytes, before);
-    }
-    Payload records = payloadOf(map.records);
-    EXPECT_EQ(task->rewrite(ctx, Section::AttributeRecords, records), SectionOutcome::Changed);
-    EXPECT_EQ(bocageBits(map, 0), Walls);
-}
-
 } // namespace
 } // namespace rutmire::tasks

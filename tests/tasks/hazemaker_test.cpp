@@ -509,28 +509,5 @@ TEST(Hazemaker, ChanceZeroAndNoOptionLeaveEverySectionButTheScenarioAlone)
     }
 }
 
-TEST(Hazemaker, ShortSmokeAndAttributeSectionsArePassedThrough)
-{
-    struct Case {
-        int32_t type;
-        int length;
-    };
-    const Case cases[] = {{SmokeLayer, 47999}, {SmokeLayer, 0}, {AttributeRecords, 479999}, {AttributeRecords, 9}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "type " << c.type << ", " << c.length << " bytes");
-        testing::TaskFixture fixture;
-        for (int m = 0; m < hexgrid::MaskCount; ++m)
-            fixture.selectAll(m);
-        setOptions(fixture, {true, true, true}, 60);
-        std::vector<uint8_t> bytes(c.length, 5);
-        const std::vector<uint8_t> before = bytes;
-        const RandomSource start = fixture.random;
-        auto task = makeHazemaker();
-        EXPECT_EQ(rewrite(*task, fixture, c.type, bytes), SectionOutcome::TooShort);
-        EXPECT_EQ(bytes, before);
-        EXPECT_TRUE(drewExactly(fixture.random, start, 0));
-    }
-}
-
 } // namespace
 } // namespace rutmire::tasks

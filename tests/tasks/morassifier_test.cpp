@@ -205,20 +205,13 @@ TEST(Morassifier, AMapWithoutABaseLayerCopiesNoImageFromAnEarlierMap)
     EXPECT_EQ(m.rewrite(Section::TreeLayer, trees), SectionOutcome::Untouched);
 }
 
-TEST(Morassifier, PassesShortPayloadsThroughAndKeepsBytesPastTheLayout)
+TEST(Morassifier, KeepsBytesPastTheLayout)
 {
     Morass m;
     m.fixture.selectAll(0);
     std::vector<uint8_t> swamp = mapgen::blankImageLayer(makeImageCode(5, 0));
     m.startRun();
     ASSERT_TRUE(m.survey(Section::BaseLayer, swamp));
-
-    std::vector<uint8_t> shortTrees(47999, 0x11);
-    EXPECT_EQ(m.rewrite(Section::TreeLayer, shortTrees), SectionOutcome::TooShort);
-    EXPECT_EQ(shortTrees, std::vector<uint8_t>(47999, 0x11));
-    std::vector<uint8_t> shortRecords(479999, 0x84);
-    EXPECT_EQ(m.rewrite(Section::AttributeRecords, shortRecords), SectionOutcome::TooShort);
-    EXPECT_EQ(shortRecords, std::vector<uint8_t>(479999, 0x84));
 
     std::vector<uint8_t> trees = mapgen::blankImageLayer();
     trees.resize(48005, 0xAB);

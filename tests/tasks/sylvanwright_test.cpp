@@ -412,7 +412,7 @@ TEST(Sylvanwright, HazardousImpassableAndDensityUseMasksZeroOneTwoAtEveryGroupin
     EXPECT_EQ(records, before);
 }
 
-TEST(Sylvanwright, PassesShortPayloadsThroughAndKeepsBytesPastTheLayout)
+TEST(Sylvanwright, KeepsBytesPastTheLayout)
 {
     Sylvan s;
     s.fixture.options.treeAdd = true;
@@ -423,22 +423,7 @@ TEST(Sylvanwright, PassesShortPayloadsThroughAndKeepsBytesPastTheLayout)
         s.fixture.selectAll(m);
     s.startRun();
 
-    std::vector<uint8_t> shortRecords(479999, 0);
-    EXPECT_FALSE(s.survey(Section::AttributeRecords, shortRecords)) << "no clear hex taken";
-    std::vector<uint8_t> shortBase(47999, 0);
-    EXPECT_FALSE(s.survey(Section::BaseLayer, shortBase));
-    EXPECT_FALSE(s.fixture.shared->theatre.detectedThisRun);
-
-    std::vector<uint8_t> shortTrees(47999, 0);
-    const hexgrid::RandomSource reference = s.fixture.random;
-    EXPECT_EQ(s.rewrite(Section::TreeLayer, shortTrees), SectionOutcome::TooShort);
-    EXPECT_EQ(shortTrees, std::vector<uint8_t>(47999, 0));
-    shortRecords.assign(479999, mapfile::Attr::Trees);
-    EXPECT_EQ(s.rewrite(Section::AttributeRecords, shortRecords), SectionOutcome::TooShort);
-    EXPECT_EQ(shortRecords, std::vector<uint8_t>(479999, mapfile::Attr::Trees));
-    EXPECT_TRUE(drawsMatch(s.fixture.random, reference));
-
-    // The short survey left every hex unflagged: a full layer gains no tree.
+    // No hex surveyed clear: a full layer gains no tree.
     std::vector<uint8_t> trees = mapgen::blankImageLayer();
     trees.resize(48010, 0xAB);
     EXPECT_EQ(s.rewrite(Section::TreeLayer, trees), SectionOutcome::Untouched);
