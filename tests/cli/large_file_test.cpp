@@ -115,7 +115,13 @@ TEST_F(LargeFile, AFileOneByteLargerIsRefusedAtOnce)
         SCOPED_TRACE(c.args[0] + " " + c.args[1]);
         EXPECT_EQ(cli(c.args), ExitFailed);
         EXPECT_NE(err.str().find(c.says), std::string::npos) << err.str();
-        EXPECT_EQ(out.str().find("section"), std::string::npos) << out.str();
+        // No section was listed; the names given (a temporary folder's name
+        // may hold any word) do not count.
+        std::string printed = out.str();
+        for (const std::string& name : c.args)
+            for (size_t at = printed.find(name); at != std::string::npos; at = printed.find(name))
+                printed.erase(at, name.size());
+        EXPECT_EQ(printed.find("section"), std::string::npos) << out.str();
     }
     EXPECT_FALSE(std::filesystem::exists(file("out.dat")));
     EXPECT_FALSE(std::filesystem::exists(file("larger.png")));
