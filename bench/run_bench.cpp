@@ -5,7 +5,7 @@
 #include "changes/edited_map.h"
 #include "changes/map_comparison.h"
 #include "run/run.h"
-#include "run/task_settings.h"
+#include "run/task_options.h"
 #include "mapgen/map_generator.h"
 
 #include <benchmark/benchmark.h>

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "run/task_settings.h"
+#include "run/task_options.h"
 #include "fuzz_run_input.h"
 #include "mapfile/section_types.h"
 #include "mapgen/map_generator.h"

@@ -19,7 +19,7 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/name_case.h"
-#include "task_settings.h"
+#include "task_options.h"
 #include "tasks/task_masks.h"
 #include "tasks/task_sections.h"
 

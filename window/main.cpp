@@ -9,7 +9,7 @@
 #include <QStringList>
 
 #include "platform/files.h"
-#include "run/settings_location.h"
+#include "window/settings_location.h"
 #include "window/tfrm_main.h"
 
 int main(int argc, char* argv[])
@@ -26,9 +26,8 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Rutmire"));
 
     rutmire::window::WindowStart start;
-    start.settings =
-        rutmire::run::chooseSettingsFile(rutmire::run::runningExecutable(argc > 0 ? argv[0] : nullptr),
-                                         rutmire::run::userConfigFolder());
+    start.settings = rutmire::window::chooseSettingsFile(
+        rutmire::window::runningExecutable(argc > 0 ? argv[0] : nullptr), rutmire::window::userConfigFolder());
     start.settingsNotes = [](const std::string& note) { std::cerr << "rutmire: " << note << '\n'; };
     // Up to two arguments: the folders of the input and of the output map;
     // the first may instead be the map to open, as a file manager passes it.

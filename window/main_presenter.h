@@ -17,11 +17,11 @@
 #include <string_view>
 #include <vector>
 
-#include "run/install_folders.h"
 #include "run/settings_file.h"
-#include "run/task_settings.h"
 #include "tasks/task_kind.h"
+#include "window/install_folders.h"
 #include "window/preview.h"
+#include "window/task_settings.h"
 #include "window/window_layout.h"
 
 namespace rutmire::run {
@@ -32,7 +32,6 @@ namespace rutmire::window {
 
 class Dialogs;
 // The run's terms, as the window speaks them.
-using run::InstallEnvironment;
 using run::SettingsFile;
 using run::SettingsNotes;
 using run::SettingsPlace;

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "run/task_settings.h"
+#include "run/task_options.h"
 
 namespace rutmire::window {
 

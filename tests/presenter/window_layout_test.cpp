@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "run/task_options.h"
-#include "run/task_settings.h"
 #include "window/main_presenter.h"
 #include "window/window_layout.h"
 #include "window/window_texts.h"

@@ -1,6 +1,6 @@
-// Maps for the renderer's tests, built in memory: a flat summer map of clear
-// hexes at 0 m (or a generated one) whose payloads a test edits hex by hex,
-// then hands over as MapLayers; and a folder of files of the test's own.
+// What the renderer's tests share: the maps built in memory
+// (support/map_draft.h), a colour as a failing test prints it, and a folder
+// of files of the test's own.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,11 +14,9 @@
 #include <system_error>
 #include <vector>
 
-#include "mapfile/attribute_record.h"
-#include "mapfile/image_code.h"
 #include "mapgen/map_generator.h"
 #include "render/hex_look.h"
-#include "changes/map_layers.h"
+#include "support/map_draft.h"
 #include "support/temp_folder.h"
 
 namespace rutmire::render {
@@ -30,56 +28,9 @@ inline std::ostream& operator<<(std::ostream& out, Rgb c)
 
 namespace testing {
 
-struct MapDraft {
-    MapDraft()
-    {
-        for (int32_t type = 2; type <= 7; ++type)
-            images[static_cast<size_t>(type - 2)] =
-                mapgen::blankImageLayer(type == 2 ? mapfile::makeImageCode(0, 3) : mapfile::NoImage);
-    }
-
-    mapfile::ImageLayer layer(int32_t type) { return mapfile::ImageLayer(images[static_cast<size_t>(type - 2)].data()); }
-    mapfile::ImageCode code(int32_t type, int hex) const
-    {
-        const std::vector<uint8_t>& bytes = images[static_cast<size_t>(type - 2)];
-        return mapfile::ImageCode{bytes[2 * static_cast<size_t>(hex)], bytes[2 * static_cast<size_t>(hex) + 1]};
-    }
-    mapfile::AttributeRecord record(int hex) { return mapfile::AttributeLayer(attributes.data()).record(hex); }
-    void setBase(int hex, int page, int index = 3) { layer(2).setCode(hex, mapfile::makeImageCode(page, index)); }
-
-    MapLayers layers() const
-    {
-        MapLayers map;
-        for (int32_t type = 2; type <= 7; ++type)
-            map.takeSection(type, images[static_cast<size_t>(type - 2)]);
-        map.takeSection(8, attributes);
-        map.takeSection(28, imageLists);
-        map.takeSection(29, hexCodes);
-        return map;
-    }
-
-    std::array<std::vector<uint8_t>, 6> images; // section types 2..7
-    std::vector<uint8_t> attributes = mapgen::blankAttributeLayer();
-    std::vector<uint8_t> imageLists = mapgen::blankImageListLayer();
-    std::vector<uint8_t> hexCodes = mapgen::blankHexCodeLayer(1);
-};
-
-// A generated map as MapLayers, and as a draft whose payloads can be edited.
-inline MapDraft generatedDraft(uint64_t seed)
-{
-    mapgen::MapGenOptions options;
-    options.seed = seed;
-    const mapgen::GeneratedMap generated = mapgen::GenerateMapSections(options);
-    MapDraft draft;
-    for (int32_t type = 2; type <= 7; ++type)
-        draft.images[static_cast<size_t>(type - 2)] = generated.find(type)->payload;
-    draft.attributes = generated.find(8)->payload;
-    draft.imageLists = generated.find(28)->payload;
-    draft.hexCodes = generated.find(29)->payload;
-    return draft;
-}
-
-inline std::string asString(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+using rutmire::testing::asString;
+using rutmire::testing::generatedDraft;
+using rutmire::testing::MapDraft;
 
 // The shared temporary folder, with the pictures' tests' own ways of asking.
 class TempFolder : public rutmire::testing::TempFolder {

@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "run/run.h"
-#include "run/task_settings.h"
+#include "run/task_options.h"
 #include "faulty_files.h"
 #include "mapfile/title_file.h"
 #include "mapgen/map_generator.h"

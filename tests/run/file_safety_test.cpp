@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "run/run.h"
-#include "run/task_settings.h"
+#include "run/task_options.h"
 #include "mapfile/container.h"
 #include "mapfile/title_file.h"
 #include "mapgen/map_generator.h"

@@ -10,7 +10,7 @@
 #include "run/input_digest.h"
 #include "run/memory_files.h"
 #include "run/run.h"
-#include "run/task_settings.h"
+#include "run/task_options.h"
 #include "test_files.h"
 
 namespace rutmire::run {

@@ -10,7 +10,7 @@
 #include <new>
 
 #include "run/run.h"
-#include "run/task_settings.h"
+#include "run/task_options.h"
 #include "mapgen/map_generator.h"
 #include "test_files.h"
 

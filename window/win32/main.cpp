@@ -11,7 +11,7 @@
 #include <string>
 
 #include "platform/paths.h"
-#include "run/settings_location.h"
+#include "window/settings_location.h"
 #include "window/win32/tfrm_main.h"
 
 int main(int argc, char* argv[])
@@ -20,8 +20,8 @@ int main(int argc, char* argv[])
     InitCommonControlsEx(&controls);
 
     rutmire::window::WindowStart start;
-    start.settings = rutmire::run::chooseSettingsFile(rutmire::run::runningExecutable(argc > 0 ? argv[0] : nullptr),
-                                                      rutmire::run::userConfigFolder());
+    start.settings = rutmire::window::chooseSettingsFile(
+        rutmire::window::runningExecutable(argc > 0 ? argv[0] : nullptr), rutmire::window::userConfigFolder());
     start.settingsNotes = [](const std::string& note) { std::cerr << "rutmire: " << note << '\n'; };
     // Up to two arguments: the folders of the input and of the output map.
     start.arguments = rutmire::platform::commandLineArguments(argc, argv);

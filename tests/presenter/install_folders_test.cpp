@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "run/install_folders.h"
 #include "support/temp_folder.h"
+#include "window/install_folders.h"
 
-namespace rutmire::run {
+namespace rutmire::window {
 namespace {
 
 namespace fs = std::filesystem;
@@ -214,4 +214,4 @@ TEST_F(WineFolders, DocumentsFolderWinsOverTheHomeFolder)
 #endif
 
 } // namespace
-} // namespace rutmire::run
+} // namespace rutmire::window

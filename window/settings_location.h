@@ -15,7 +15,7 @@
 #include "platform/paths.h"
 #include "run/settings_file.h"
 
-namespace rutmire::run {
+namespace rutmire::window {
 
 // The executable's path with its extension replaced by ".cfg".
 std::filesystem::path settingsFileBeside(const std::filesystem::path& executable);
@@ -48,15 +48,15 @@ struct SettingsPlaceFacts {
 // while the user's file does not exist yet and something is there, so that
 // the first write takes that file's lines along; with no user's folder, no
 // file to write (SettingsPlace::file empty).
-SettingsPlace settingsPlaceFor(const std::filesystem::path& executable,
-                               const std::optional<std::filesystem::path>& userConfigFolder,
-                               const SettingsPlaceFacts& facts, BesideRule rule = SystemBesideRule);
+run::SettingsPlace settingsPlaceFor(const std::filesystem::path& executable,
+                                    const std::optional<std::filesystem::path>& userConfigFolder,
+                                    const SettingsPlaceFacts& facts, BesideRule rule = SystemBesideRule);
 
 // settingsPlaceFor with the facts looked at; the user's configuration folder
 // is created here when the settings go there.
-SettingsPlace chooseSettingsFile(const std::filesystem::path& executable,
-                                 const std::optional<std::filesystem::path>& userConfigFolder,
-                                 BesideRule rule = SystemBesideRule);
+run::SettingsPlace chooseSettingsFile(const std::filesystem::path& executable,
+                                      const std::optional<std::filesystem::path>& userConfigFolder,
+                                      BesideRule rule = SystemBesideRule);
 
 // platform::userConfigFolder(): $XDG_CONFIG_HOME/rutmire, else
 // ~/.config/rutmire (on Windows %APPDATA%\Rutmire); nullopt for none.
@@ -65,4 +65,4 @@ std::optional<std::filesystem::path> userConfigFolder();
 // The running executable's own path; `argv0` is the fallback.
 std::filesystem::path runningExecutable(const char* argv0);
 
-} // namespace rutmire::run
+} // namespace rutmire::window

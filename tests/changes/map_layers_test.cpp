@@ -12,20 +12,18 @@
 #include <sys/stat.h>
 #endif
 
-#include "mapfile/container.h"
-#include "platform/files.h"
 #include "changes/map_layers.h"
-#include "render_fixture.h"
+#include "mapfile/container.h"
+#include "mapgen/map_generator.h"
+#include "platform/files.h"
+#include "support/map_draft.h"
+#include "support/temp_folder.h"
 
-namespace rutmire::render {
+namespace rutmire::changes {
 namespace {
 
-// The comparison is the changes library's; these tests build their maps with
-// the pictures' fixture.
-using namespace rutmire::changes;
-
-using testing::asString;
-using testing::TempFolder;
+using rutmire::testing::asString;
+using rutmire::testing::TempFolder;
 
 TEST(MapLayers, ReadsEveryPerHexSectionOfAGeneratedMapPackedOrNot)
 {
@@ -118,4 +116,4 @@ TEST(MapLayers, WhatIsNoRegularFileIsRefusedWithItsCause)
 }
 
 } // namespace
-} // namespace rutmire::render
+} // namespace rutmire::changes

@@ -7,7 +7,7 @@
 
 #include "platform/paths.h"
 
-namespace rutmire::run {
+namespace rutmire::window {
 
 namespace fs = std::filesystem;
 
@@ -149,4 +149,4 @@ std::string defaultOutputName(const std::vector<std::string>& arguments, const I
     return joinFolderAndFile(env, fallbackFolder(env), OutputMapFileName);
 }
 
-} // namespace rutmire::run
+} // namespace rutmire::window

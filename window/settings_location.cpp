@@ -3,7 +3,7 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 
-namespace rutmire::run {
+namespace rutmire::window {
 
 namespace fs = std::filesystem;
 
@@ -14,8 +14,8 @@ fs::path settingsFileBeside(const fs::path& executable)
     return path;
 }
 
-SettingsPlace settingsPlaceFor(const fs::path& executable, const std::optional<fs::path>& configFolder,
-                               const SettingsPlaceFacts& facts, BesideRule rule)
+run::SettingsPlace settingsPlaceFor(const fs::path& executable, const std::optional<fs::path>& configFolder,
+                                    const SettingsPlaceFacts& facts, BesideRule rule)
 {
     const fs::path beside = settingsFileBeside(executable);
     const bool besideAllowed = rule == BesideRule::WhereWritable || facts.besidePresent;
@@ -30,8 +30,8 @@ SettingsPlace settingsPlaceFor(const fs::path& executable, const std::optional<f
     return {own, own};
 }
 
-SettingsPlace chooseSettingsFile(const fs::path& executable, const std::optional<fs::path>& configFolder,
-                                 BesideRule rule)
+run::SettingsPlace chooseSettingsFile(const fs::path& executable, const std::optional<fs::path>& configFolder,
+                                      BesideRule rule)
 {
     const fs::path beside = settingsFileBeside(executable);
     const fs::path folder = beside.has_parent_path() ? beside.parent_path() : fs::path(".");
@@ -40,7 +40,7 @@ SettingsPlace chooseSettingsFile(const fs::path& executable, const std::optional
     facts.besideWritable =
         facts.besidePresent ? platform::canWrite(beside) && platform::canWrite(folder) : platform::canWrite(folder);
     facts.ownPresent = configFolder && platform::nameKind(*configFolder / beside.filename()).has_value();
-    const SettingsPlace place = settingsPlaceFor(executable, configFolder, facts, rule);
+    const run::SettingsPlace place = settingsPlaceFor(executable, configFolder, facts, rule);
     if (configFolder && place.file.parent_path() == *configFolder) {
         std::error_code ec;
         fs::create_directories(*configFolder, ec);
@@ -52,4 +52,4 @@ std::optional<fs::path> userConfigFolder() { return platform::userConfigFolder()
 
 fs::path runningExecutable(const char* argv0) { return platform::executablePath(argv0); }
 
-} // namespace rutmire::run
+} // namespace rutmire::window

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-namespace rutmire::run {
+namespace rutmire::window {
 
 // Names as the window shows them, in UTF-8.
 struct InstallEnvironment {
@@ -72,4 +72,4 @@ std::string defaultInputName(const std::vector<std::string>& arguments, const In
 // folders are never searched for the output.
 std::string defaultOutputName(const std::vector<std::string>& arguments, const InstallEnvironment& env);
 
-} // namespace rutmire::run
+} // namespace rutmire::window

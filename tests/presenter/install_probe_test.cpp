@@ -4,11 +4,11 @@
 // the home folder standing in for "C:\".
 #include <gtest/gtest.h>
 
-#include "run/install_folders.h"
 #include "platform/paths.h"
 #include "support/platform_fixtures.h"
+#include "window/install_folders.h"
 
-namespace rutmire::run {
+namespace rutmire::window {
 namespace {
 
 namespace fs = std::filesystem;
@@ -103,4 +103,4 @@ TEST(InstallProbe, FindsTheGameOnTheFileSystem)
 }
 
 } // namespace
-} // namespace rutmire::run
+} // namespace rutmire::window

@@ -2,8 +2,18 @@
 
 #include <vector>
 
-namespace rutmire::run {
+namespace rutmire::window {
 
+using run::OptionKind;
+using run::optionKind;
+using run::OptionSetting;
+using run::optionValue;
+using run::setOptionValue;
+using run::SettingsFile;
+using run::SettingsSave;
+using run::SettingsValue;
+using run::taskOptionSettings;
+using run::withinRange;
 using tasks::TaskKind;
 
 tasks::TaskOptions LoadTaskOptions(const SettingsFile& settings, TaskKind kind, tasks::TaskOptions base)
@@ -38,4 +48,4 @@ SettingsSave SaveRunSettings(SettingsFile& settings, int lastTaskPosition, const
     return settings.write(values);
 }
 
-} // namespace rutmire::run
+} // namespace rutmire::window

@@ -7,19 +7,15 @@
 #include <numeric>
 #include <string>
 
-#include "hexgrid/random_source.h"
 #include "changes/map_comparison.h"
-#include "render_fixture.h"
+#include "hexgrid/random_source.h"
+#include "support/map_draft.h"
 
-namespace rutmire::render {
+namespace rutmire::changes {
 namespace {
 
-// The comparison is the changes library's; these tests build their maps with
-// the pictures' fixture.
-using namespace rutmire::changes;
-
-using testing::generatedDraft;
-using testing::MapDraft;
+using rutmire::testing::generatedDraft;
+using rutmire::testing::MapDraft;
 
 // Many hexes changed at random, in every section and by every kind: the
 // counts of the marks add up to the hexes whose bytes differ, each hex is
@@ -87,4 +83,4 @@ TEST(MapComparison, TheLegendCountsAddUpToTheHexesThatDiffer)
 }
 
 } // namespace
-} // namespace rutmire::render
+} // namespace rutmire::changes

@@ -14,19 +14,25 @@
 #include <unistd.h>
 #endif
 
-#include "run/settings_file.h"
-#include "run/settings_location.h"
 #include "platform/paths.h"
+#include "run/settings_file.h"
 #include "support/platform_fixtures.h"
+#include "support/settings_fixture.h"
+#include "window/settings_location.h"
 
-namespace rutmire::run {
+namespace rutmire::window {
 namespace {
 
 namespace fs = std::filesystem;
 using platform::WindowsNames;
+using run::SettingsFile;
+using run::SettingsFileLimit;
+using run::SettingsPlace;
 using rutmire::testing::readText;
 using rutmire::testing::ScratchFolder;
+using rutmire::testing::SettingsFixture;
 using rutmire::testing::writeFile;
+using rutmire::testing::writeText;
 
 // Takes the write permission from a file and gives it back at the end, so
 // that its folder can be removed (on Windows a read-only file cannot be).
@@ -52,18 +58,18 @@ private:
 TEST(SettingsPlace, BesideTheRunningExecutable)
 {
     const fs::path self = runningExecutable(nullptr);
-    const fs::path beside = self.parent_path() / "rutmire_run_tests.cfg";
+    const fs::path beside = self.parent_path() / "rutmire_presenter_tests.cfg";
     fs::remove(beside);
     ScratchFolder config;
     if constexpr (!WindowsNames) {
         // The build folder is no portable copy until a settings file is there.
         const SettingsPlace own = chooseSettingsFile(self, config.path());
-        EXPECT_EQ(own.file, config.path() / "rutmire_run_tests.cfg");
+        EXPECT_EQ(own.file, config.path() / "rutmire_presenter_tests.cfg");
         writeFile(beside, "");
     }
     const SettingsPlace settings = chooseSettingsFile(self, config.path());
     EXPECT_EQ(settings.file.parent_path(), self.parent_path()) << "the build folder can be written";
-    EXPECT_EQ(settings.file.filename(), "rutmire_run_tests.cfg");
+    EXPECT_EQ(settings.file.filename(), "rutmire_presenter_tests.cfg");
     EXPECT_EQ(settings.readFrom, settings.file);
 
     // The settings file is written there, with Windows line ends everywhere.
@@ -242,5 +248,38 @@ TEST(SettingsPlace, AReadOnlyFileBesideIsReadAndTheFirstWriteGoesToTheUsersFolde
     }
 }
 
+TEST_F(SettingsFixture, TheFileStandsBesideTheExecutableByTheSystemsRule)
+{
+    const std::filesystem::path executable = folder.path() / "bin" / "rutmire";
+    std::filesystem::create_directories(executable.parent_path());
+    EXPECT_EQ(settingsFileBeside(executable), folder.path() / "bin" / "rutmire.cfg");
+    EXPECT_EQ(settingsFileBeside(folder.path() / "Rutmire.exe"), folder.path() / "Rutmire.cfg");
+    const fs::path config = folder.path() / "config";
+
+    // Windows' rule: beside it wherever its folder can be written.
+    const SettingsPlace beside = chooseSettingsFile(executable, config, BesideRule::WhereWritable);
+    EXPECT_EQ(beside.file, folder.path() / "bin" / "rutmire.cfg");
+    EXPECT_EQ(beside.readFrom, beside.file);
+    EXPECT_FALSE(fs::exists(config));
+
+    const std::filesystem::path missingFolder = folder.path() / "gone" / "rutmire";
+    for (const BesideRule rule : {BesideRule::WhereWritable, BesideRule::WhenPresent}) {
+        const SettingsPlace own = chooseSettingsFile(missingFolder, config, rule);
+        EXPECT_EQ(own.file, config / "rutmire.cfg");
+        EXPECT_EQ(own.readFrom, own.file);
+        EXPECT_TRUE(std::filesystem::is_directory(config));
+        fs::remove(config);
+    }
+
+    // Elsewhere only where a settings file is there already.
+    const SettingsPlace installed = chooseSettingsFile(executable, config, BesideRule::WhenPresent);
+    EXPECT_EQ(installed.file, config / "rutmire.cfg") << "a folder that can be written is no portable copy";
+    EXPECT_EQ(installed.readFrom, installed.file);
+    writeText(beside.file, "");
+    const SettingsPlace portable = chooseSettingsFile(executable, config, BesideRule::WhenPresent);
+    EXPECT_EQ(portable.file, beside.file);
+    EXPECT_EQ(portable.readFrom, beside.file);
+}
+
 } // namespace
-} // namespace rutmire::run
+} // namespace rutmire::window
