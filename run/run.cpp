@@ -345,8 +345,8 @@ RunResult ProcessRun(Workspace& ws, const RunRequest& request, const RunCallback
             map->commit(mapExists ? platform::Existing::Replace : platform::Existing::Keep);
         } catch (const OutputExistsError&) {
             result.existingNames = {output.text()};
-            throw StageError{request.outputName.quoted() + " already exists: it appeared while the run wrote the "
-                             "new map, and was left as it is"};
+            throw StageError{request.outputName.quoted() +
+                             " already exists: it appeared while the run wrote the new map, and was left as it is"};
         } catch (const FileAccessError& e) {
             throw StageError{"Cannot replace the output map " + request.outputName.quoted() + ": " + e.what()};
         }
