@@ -37,8 +37,7 @@ const std::string& sampleBytes()
 // A scratch folder for the file benchmarks, one per process, removed at exit.
 class ScratchDir {
 public:
-    ScratchDir()
-        : m_path(fs::temp_directory_path() / ("rutmire_bench_" + std::to_string(::getpid())))
+    ScratchDir() : m_path(fs::temp_directory_path() / ("rutmire_bench_" + std::to_string(::getpid())))
     {
         fs::create_directories(m_path);
         std::ofstream(m_path / "pzmap001.dat", std::ios::binary) << sampleBytes();

@@ -4,9 +4,9 @@
 // is the same file copied with nothing in between, for scale.
 #include "changes/edited_map.h"
 #include "changes/map_comparison.h"
+#include "mapgen/map_generator.h"
 #include "run/run.h"
 #include "run/task_options.h"
-#include "mapgen/map_generator.h"
 
 #include <benchmark/benchmark.h>
 

@@ -9,8 +9,8 @@
 #include <span>
 #include <vector>
 
-#include "hexgrid/grid.h"
 #include "map_layers.h"
+#include "hexgrid/grid.h"
 
 namespace rutmire::changes {
 

@@ -37,9 +37,9 @@ struct EntryLayers {
     const uint8_t* trees;
 
     explicit EntryLayers(const MapLayers& map)
-        : records(map.layer(AttributeRecords).data()), trees(map.layer(TreeLayer).data())
-    {
-    }
+        : records(map.layer(AttributeRecords).data())
+        , trees(map.layer(TreeLayer).data())
+    {}
     EntryLayers(const uint8_t* recordList, const uint8_t* treeList) : records(recordList), trees(treeList) {}
 
     mapfile::AttributeRecord record(size_t at) const
@@ -105,8 +105,8 @@ ChangeSet attributeChanges(const mapfile::AttributeRecord& was, const mapfile::A
     if (!woodsChanged) {
         if (was.treeDensity() != is.treeDensity())
             set |= changeBit(Change::DensityChanged);
-        unexplained = unexplained || w[CoverHeightByte] != n[CoverHeightByte] ||
-                      w[CoverHeightByte + 1] != n[CoverHeightByte + 1];
+        unexplained =
+            unexplained || w[CoverHeightByte] != n[CoverHeightByte] || w[CoverHeightByte + 1] != n[CoverHeightByte + 1];
     }
     constexpr int FirstUnnamed = SmokeLevelByte + 1;
     unexplained = unexplained ||

@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "hexgrid/grid.h"
 #include "edited_map.h"
 #include "map_layers.h"
+#include "hexgrid/grid.h"
 
 namespace rutmire::changes {
 
@@ -38,7 +38,7 @@ enum class Change : uint8_t {
     ImageChanged,   // any other image of section types 2 to 7
     Raised,
     Lowered,
-    OtherBytes,     // anything else: other attribute bytes, image lists, hex codes
+    OtherBytes, // anything else: other attribute bytes, image lists, hex codes
 };
 constexpr int ChangeKinds = 18;
 

@@ -22,13 +22,14 @@ uint8_t absentByte(int32_t sectionType) { return mapfile::isImageLayer(sectionTy
 std::span<const uint8_t> MapLayers::absentLayer(int32_t sectionType)
 {
     // The largest layout, the attribute records', holds every other one.
-    static const std::vector<uint8_t> noImage(static_cast<size_t>(mapfile::layoutBytes(mapfile::SectionType::BaseLayer)), 255);
+    static const std::vector<uint8_t> noImage(
+        static_cast<size_t>(mapfile::layoutBytes(mapfile::SectionType::BaseLayer)), 255);
     // Zero bytes from the program's own zeroed memory, which costs nothing
     // until read.
     static const uint8_t zero[mapfile::layoutBytes(mapfile::SectionType::AttributeRecords)] = {};
     const auto size = static_cast<size_t>(mapfile::layoutBytes(sectionType));
-    const std::span<const uint8_t> bytes = absentByte(sectionType) == 255 ? std::span<const uint8_t>(noImage)
-                                                                          : std::span<const uint8_t>(zero);
+    const std::span<const uint8_t> bytes =
+        absentByte(sectionType) == 255 ? std::span<const uint8_t>(noImage) : std::span<const uint8_t>(zero);
     assert(size <= bytes.size());
     return bytes.first(size);
 }

@@ -30,10 +30,7 @@ constexpr bool isPerHexSectionType(int32_t sectionType)
 
 // Bytes one hex takes in a section of that type (2, 20, 14 or 1), or 0 for a
 // type with no per-hex layout.
-constexpr int entryBytes(int32_t sectionType)
-{
-    return mapfile::layoutBytes(sectionType) / mapfile::LayoutHexCount;
-}
+constexpr int entryBytes(int32_t sectionType) { return mapfile::layoutBytes(sectionType) / mapfile::LayoutHexCount; }
 
 class MapLayers {
 public:
@@ -54,7 +51,10 @@ public:
     mapfile::ImageCode imageCode(int32_t sectionType, hexgrid::HexIndex hex) const;
     // A view of the hex's record; the view must not be written through.
     mapfile::AttributeRecord record(hexgrid::HexIndex hex) const;
-    uint8_t hexCode(hexgrid::HexIndex hex) const { return layer(mapfile::SectionType::HexCodes)[static_cast<size_t>(hex)]; }
+    uint8_t hexCode(hexgrid::HexIndex hex) const
+    {
+        return layer(mapfile::SectionType::HexCodes)[static_cast<size_t>(hex)];
+    }
     // The hex's bytes in a per-hex section: entryBytes(sectionType) of them.
     std::span<const uint8_t> entry(int32_t sectionType, hexgrid::HexIndex hex) const
     {

@@ -15,15 +15,15 @@
 #include "batch_order.h"
 #include "batch_text.h"
 #include "cli.h"
-#include "printable.h"
 #include "ordered_runner.h"
+#include "printable.h"
 #include "run_report.h"
 #include "single_run.h"
 #include "hexgrid/random_source.h"
 #include "platform/files.h"
-#include "run/run_changes.h"
 #include "platform/name_case.h"
 #include "platform/paths.h"
+#include "run/run_changes.h"
 
 namespace rutmire::cli {
 
@@ -230,8 +230,7 @@ int runBatch(const RunArguments& args, const RunPlan& plan, std::ostream& out, s
             break;
         case OrderedRunEnd::Stop::Threw:
         case OrderedRunEnd::Stop::None:
-            err << "run: " << printable(input) << ": " << printable(causeOf(end.failure))
-                << "; the batch stops here\n";
+            err << "run: " << printable(input) << ": " << printable(causeOf(end.failure)) << "; the batch stops here\n";
             break;
         }
         return ExitFailed;

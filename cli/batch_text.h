@@ -41,12 +41,7 @@ std::string closingLine(size_t done, const std::vector<std::string>& failedNames
 // A bar of `width` cells, "[#####.....]  17/200", redrawn in place.
 class ProgressBar {
 public:
-    ProgressBar(std::ostream& out, bool shown, size_t total)
-        : m_out(out)
-        , m_shown(shown)
-        , m_total(total)
-    {
-    }
+    ProgressBar(std::ostream& out, bool shown, size_t total) : m_out(out), m_shown(shown), m_total(total) {}
     void draw(size_t done);
     // Clears the bar's line before a line of text is printed.
     void clear();

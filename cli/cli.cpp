@@ -22,8 +22,8 @@ int finished(int code, std::ostream& out, std::ostream& err)
     // The system's cause is known when the flush itself failed; after an
     // earlier failed write the stream makes no more calls.
     const int cause = errno;
-    err << "rutmire-cli: the output could not be written" << (cause != 0 ? std::string(": ") + std::strerror(cause) : "")
-        << "\n";
+    err << "rutmire-cli: the output could not be written"
+        << (cause != 0 ? std::string(": ") + std::strerror(cause) : "") << "\n";
     return code == ExitDone ? ExitFailed : code;
 }
 

@@ -106,8 +106,8 @@ FileListing readSections(std::istream& in, mapfile::SectionBuffers& buffers, Eac
 }
 
 constexpr size_t Columns = 7;
-const std::array<std::string_view, Columns> Titles{"section", "offset", "type", "name", "stored", "packing",
-                                                   "unpacked"};
+const std::array<std::string_view, Columns> Titles{"section", "offset",  "type",    "name",
+                                                   "stored",  "packing", "unpacked"};
 
 // One row of the table as text, held in a fixed buffer: the table has a row
 // for each of possibly millions of sections.
@@ -138,7 +138,8 @@ private:
     void add(int64_t number)
     {
         const auto [end, error] = std::to_chars(m_text.data() + m_used, m_text.data() + m_text.size(), number);
-        m_cells[m_count++] = std::string_view(m_text.data() + m_used, static_cast<size_t>(end - (m_text.data() + m_used)));
+        m_cells[m_count++] =
+            std::string_view(m_text.data() + m_used, static_cast<size_t>(end - (m_text.data() + m_used)));
         m_used = static_cast<size_t>(end - m_text.data());
     }
 
@@ -226,12 +227,12 @@ void printJson(std::ostream& out, const std::string& file, std::istream& in, map
     Json notes = Json::array();
     if (!isUtf8(file))
         notes.push_back(notUtf8Note("file"));
-    const Json head{{"file", file}, {"size", listing.size}, {"fileHeaderSize", mapfile::FileHeaderSize},
-                    {"notes", notes}};
+    const Json head{
+        {"file", file}, {"size", listing.size}, {"fileHeaderSize", mapfile::FileHeaderSize}, {"notes", notes}};
     out << '{' << jsonMembers(head) << ",\"sections\":[";
     // One object, its values replaced for each section, so that millions of
     // sections cost no more than one.
-    Json section{{"section", 0}, {"offset", 0},      {"type", 0},     {"name", ""},
+    Json section{{"section", 0},      {"offset", 0},      {"type", 0},       {"name", ""},
                  {"storedLength", 0}, {"packingFlag", 0}, {"packed", false}, {"unpackedLength", 0}};
     Json& number = section["section"];
     Json& offset = section["offset"];

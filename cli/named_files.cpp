@@ -10,7 +10,10 @@
 
 namespace rutmire::cli {
 
-bool isPngName(const std::string& name) { return name.size() >= 4 && platform::asciiLowered(name.substr(name.size() - 4)) == ".png"; }
+bool isPngName(const std::string& name)
+{
+    return name.size() >= 4 && platform::asciiLowered(name.substr(name.size() - 4)) == ".png";
+}
 
 std::vector<std::string> namesLeadingOn(const std::string& name)
 {

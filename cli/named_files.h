@@ -26,7 +26,6 @@ std::vector<std::string> namesLeadingOn(const std::string& name);
 // Why a picture may not be written to `picture`, or nullopt: it is one of
 // `files` (by file identity: links, and letter case where the file system
 // ignores it), or a folder, or it exists and `force` is not given.
-std::optional<std::string> pictureRefusal(const std::string& picture, const std::vector<NamedFile>& files,
-                                          bool force);
+std::optional<std::string> pictureRefusal(const std::string& picture, const std::vector<NamedFile>& files, bool force);
 
 } // namespace rutmire::cli

@@ -12,10 +12,10 @@
 #include "command.h"
 #include "decimal_option.h"
 #include "named_files.h"
-#include "mapfile/title_file.h"
-#include "platform/paths.h"
 #include "changes/map_comparison.h"
 #include "changes/map_layers.h"
+#include "mapfile/title_file.h"
+#include "platform/paths.h"
 #include "render/picture_code.h"
 
 namespace rutmire::cli {
@@ -31,7 +31,10 @@ struct RenderArguments {
     CLI::Option* compareOption = nullptr;
 };
 
-std::string fileName(const std::string& name) { return platform::utf8FromPath(platform::pathFromUtf8(name).filename()); }
+std::string fileName(const std::string& name)
+{
+    return platform::utf8FromPath(platform::pathFromUtf8(name).filename());
+}
 
 int renderPicture(const RenderArguments& args, std::ostream& out, std::ostream& err)
 {
@@ -85,14 +88,16 @@ int renderPicture(const RenderArguments& args, std::ostream& out, std::ostream& 
 Command addRenderCommand(CLI::App& app)
 {
     auto args = std::make_shared<RenderArguments>();
-    CLI::App* render = app.add_subcommand("render", "Draw a map, or what differs from an earlier map, as a PNG picture");
+    CLI::App* render =
+        app.add_subcommand("render", "Draw a map, or what differs from an earlier map, as a PNG picture");
     render->add_option("map", args->map, "The map to draw (.dat)")->required();
     render->add_option("picture", args->picture, "The PNG file to write (*.png)")->required();
     args->compareOption = render->add_option(
         "--compare", args->compare, "An earlier map (say, a run's input): mark each hex where MAP differs from it");
-    render->add_option("--scale", args->scale, "Pixels per hex column (" + std::to_string(render::MinScale) + ".." +
-                                                   std::to_string(render::MaxScale) + ", default " +
-                                                   std::to_string(render::DefaultScale) + ")")
+    render
+        ->add_option("--scale", args->scale,
+                     "Pixels per hex column (" + std::to_string(render::MinScale) + ".." +
+                         std::to_string(render::MaxScale) + ", default " + std::to_string(render::DefaultScale) + ")")
         ->transform(decimalIn(render::MinScale, render::MaxScale));
     render->add_flag("--force", args->force, "Replace an existing picture");
 

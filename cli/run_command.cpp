@@ -154,8 +154,8 @@ Command addRunCommand(CLI::App& app)
         "--output-dir", args->outputDir,
         "A batch: write each input into this folder under its own name, each with its own seed drawn from --seed");
 #ifdef RUTMIRE_HAVE_RENDER
-    args->pictureOption = run->add_option("--picture", args->picture,
-                                          "Also draw what the run changed as a PNG picture (*.png)");
+    args->pictureOption =
+        run->add_option("--picture", args->picture, "Also draw what the run changed as a PNG picture (*.png)");
     args->scale = render::DefaultScale;
     run->add_option("--scale", args->scale,
                     "Pixels per hex column of the picture (" + std::to_string(render::MinScale) + ".." +

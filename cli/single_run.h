@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "run/run.h"
 #include "run_arguments.h"
+#include "run/run.h"
 
 namespace rutmire::cli {
 

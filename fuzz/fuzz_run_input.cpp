@@ -6,10 +6,10 @@
 #include <exception>
 #include <optional>
 
-#include "run/run.h"
 #include "mapfile/section_types.h"
 #include "mapfile/title_file.h"
 #include "run/memory_files.h"
+#include "run/run.h"
 
 namespace rutmire::fuzz {
 
@@ -36,7 +36,7 @@ constexpr std::array<bool TaskOptions::*, 14> CheckBoxes{
 // One section of the input as the container reads it.
 struct ScannedSection {
     int32_t sectionType = 0;
-    int64_t offset = 0;        // of its header
+    int64_t offset = 0; // of its header
     int32_t storedLength = 0;
     int32_t unpackedLength = 0;
 };
@@ -53,7 +53,8 @@ std::optional<std::vector<ScannedSection>> scanMap(const std::vector<uint8_t>& m
         while (mapfile::MoreSections(reader)) {
             const mapfile::SectionHeader header = reader.readSectionHeader();
             mapfile::ReadSectionPayload(reader, header, buffers);
-            sections.push_back({header.sectionType, reader.sectionOffset(), header.storedLength, buffers.payloadLength});
+            sections.push_back(
+                {header.sectionType, reader.sectionOffset(), header.storedLength, buffers.payloadLength});
         }
     } catch (const mapfile::MapFileError&) {
         return std::nullopt;
@@ -175,9 +176,9 @@ std::string checkOutcome(const FuzzRun& run, const run::RunResult& result, const
             return "a map the container rejects did not fail the run";
         if (!contains(result.message, InputName) || !contains(result.message, "damaged"))
             return "the failure does not say that the input is damaged: " + result.message;
-        const std::vector<std::string> expected =
-            run.outputExists ? std::vector<std::string>{InputName, OutputTitleName, OutputName}
-                             : std::vector<std::string>{InputName};
+        const std::vector<std::string> expected = run.outputExists
+                                                      ? std::vector<std::string>{InputName, OutputTitleName, OutputName}
+                                                      : std::vector<std::string>{InputName};
         if (files.names() != expected)
             return "a failed run left another set of files behind";
         if (run.outputExists && (*files.find(OutputName) != OldOutput || *files.find(OutputTitleName) != OldTitle))

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "run/workspace.h"
 #include "mapfile/container.h"
+#include "run/workspace.h"
 #include "tasks/task_kind.h"
 
 namespace rutmire::fuzz {

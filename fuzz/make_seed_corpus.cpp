@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "run/task_options.h"
 #include "fuzz_run_input.h"
 #include "mapfile/section_types.h"
 #include "mapgen/map_generator.h"
+#include "run/task_options.h"
 
 namespace {
 
@@ -83,17 +83,16 @@ private:
             for (bool* box : checkBoxes(options))
                 *box = false;
             break;
-        default:
-            break;
+        default: break;
         }
         return options;
     }
 
     static std::array<bool*, 14> checkBoxes(tasks::TaskOptions& o)
     {
-        return {&o.mudroadMud, &o.mudroadTrail, &o.mudroadRough, &o.mountWater, &o.mudAdd,
-                &o.mudRemove,  &o.hazardous,    &o.impassable,   &o.smokeAdd,   &o.smokeExtra,
-                &o.smokeRemove, &o.treeAdd,     &o.treeRemove,   &o.treeDensity};
+        return {&o.mudroadMud,  &o.mudroadTrail, &o.mudroadRough, &o.mountWater, &o.mudAdd,
+                &o.mudRemove,   &o.hazardous,    &o.impassable,   &o.smokeAdd,   &o.smokeExtra,
+                &o.smokeRemove, &o.treeAdd,      &o.treeRemove,   &o.treeDensity};
     }
 
     std::filesystem::path m_folder;
@@ -175,7 +174,8 @@ void addSmallMaps(CorpusWriter& corpus)
 {
     for (const TaskKind task : tasks::AllTaskKinds) {
         const int t = static_cast<int>(task);
-        corpus.add("small-" + std::string(tasks::taskName(task)), task, everySectionMap(static_cast<uint8_t>(t % 6)), t);
+        corpus.add("small-" + std::string(tasks::taskName(task)), task, everySectionMap(static_cast<uint8_t>(t % 6)),
+                   t);
     }
 
     const Bytes map = everySectionMap(2);
@@ -225,7 +225,8 @@ void addDamagedLengths(CorpusWriter& corpus)
         {"packed-repeat-without-value", 7, 3, 1, {0x01, 9, 0x83}},
         {"packed-zero-literal-short", 3, 10, 1, {0x00, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
         // 2600 repeats of 256 bytes unpack to more than the buffer holds.
-        {"unpacks-past-the-buffer", 8, 5200, 1, [] {
+        {"unpacks-past-the-buffer", 8, 5200, 1,
+         [] {
              Bytes b;
              for (int i = 0; i < 2600; ++i) {
                  b.push_back(0x80);
@@ -253,12 +254,12 @@ void addShortSections(CorpusWriter& corpus)
         TaskKind task;
     };
     const Short shorts[] = {
-        {BaseLayer, 100, TaskKind::Cragheaver},  {BaseLayer, 47999, TaskKind::Sylvanwright},
-        {Layer3, 2, TaskKind::Flintscar},        {Layer5, 1, TaskKind::Cragheaver},
-        {TreeLayer, 3, TaskKind::Morassifier},   {SmokeLayer, 10, TaskKind::Hazemaker},
+        {BaseLayer, 100, TaskKind::Cragheaver},     {BaseLayer, 47999, TaskKind::Sylvanwright},
+        {Layer3, 2, TaskKind::Flintscar},           {Layer5, 1, TaskKind::Cragheaver},
+        {TreeLayer, 3, TaskKind::Morassifier},      {SmokeLayer, 10, TaskKind::Hazemaker},
         {AttributeRecords, 19, TaskKind::Daubster}, {AttributeRecords, 479999, TaskKind::Axlebreaker},
         {AttributeRecords, 0, TaskKind::Flintscar}, {ImageLists, 13, TaskKind::Cragheaver},
-        {HexCodes, 23999, TaskKind::Cragheaver}, {Scenario, 103, TaskKind::Hazemaker},
+        {HexCodes, 23999, TaskKind::Cragheaver},    {Scenario, 103, TaskKind::Hazemaker},
         {Scenario, 0, TaskKind::Hazemaker},
     };
     int variant = 0;
@@ -269,14 +270,14 @@ void addShortSections(CorpusWriter& corpus)
         for (size_t i = 1; i < payload.size(); i += 20)
             payload[i] = 0x04;
         corpus.add("short-type-" + std::to_string(s.type) + "-" + std::to_string(s.length), s.task,
-                   oneSection(s.type, std::move(payload), s.length > 0 ? 1u : 0u),
-                   variant);
+                   oneSection(s.type, std::move(payload), s.length > 0 ? 1u : 0u), variant);
         ++variant;
     }
     // A scenario longer than its layout, and one section of every task type at
     // full length and nothing else.
     corpus.add("long-scenario", TaskKind::Hazemaker, oneSection(Scenario, mapgen::scenarioSection(4, 2000)), 2);
-    corpus.add("attributes-only", TaskKind::Sylvanwright, oneSection(AttributeRecords, mapgen::blankAttributeLayer(), 1), 2);
+    corpus.add("attributes-only", TaskKind::Sylvanwright,
+               oneSection(AttributeRecords, mapgen::blankAttributeLayer(), 1), 2);
     corpus.add("empty-map", TaskKind::Daubster, Bytes(mapfile::FileHeaderSize, 0), 0);
 }
 

@@ -14,10 +14,7 @@ void notify(const ProcessMessages& processMessages)
         processMessages();
 }
 
-void resetPool(std::array<HexIndex, HexCount>& pool)
-{
-    std::iota(pool.begin(), pool.end(), 0);
-}
+void resetPool(std::array<HexIndex, HexCount>& pool) { std::iota(pool.begin(), pool.end(), 0); }
 
 void drawScatter(SelectionMask& mask, std::array<HexIndex, HexCount>& pool, int32_t count, RandomSource& random)
 {

@@ -79,8 +79,17 @@ constexpr int PrimaryMaskNumber(int grouping) { return detail::PrimaryByGrouping
 constexpr int SecondaryMaskNumber(int grouping) { return detail::SecondaryByGrouping[detail::groupingSlot(grouping)]; }
 constexpr int TertiaryMaskNumber(int grouping) { return detail::TertiaryByGrouping[detail::groupingSlot(grouping)]; }
 
-inline const SelectionMask& PrimaryMask(const MaskSet& set, int grouping) { return set.masks[PrimaryMaskNumber(grouping)]; }
-inline const SelectionMask& SecondaryMask(const MaskSet& set, int grouping) { return set.masks[SecondaryMaskNumber(grouping)]; }
-inline const SelectionMask& TertiaryMask(const MaskSet& set, int grouping) { return set.masks[TertiaryMaskNumber(grouping)]; }
+inline const SelectionMask& PrimaryMask(const MaskSet& set, int grouping)
+{
+    return set.masks[PrimaryMaskNumber(grouping)];
+}
+inline const SelectionMask& SecondaryMask(const MaskSet& set, int grouping)
+{
+    return set.masks[SecondaryMaskNumber(grouping)];
+}
+inline const SelectionMask& TertiaryMask(const MaskSet& set, int grouping)
+{
+    return set.masks[TertiaryMaskNumber(grouping)];
+}
 
 } // namespace rutmire::hexgrid

@@ -8,14 +8,9 @@ namespace rutmire::mapfile {
 // Left uninitialised: the bytes beyond a section's length are never read,
 // and untouched pages of the 640 KiB cost nothing. Most maps use a fraction
 // of the raw buffer, whose sections are mostly stored packed.
-SectionBuffers::SectionBuffers()
-    : m_raw(new uint8_t[BufferSize])
-    , m_payload(new uint8_t[BufferSize])
-{
-}
+SectionBuffers::SectionBuffers() : m_raw(new uint8_t[BufferSize]), m_payload(new uint8_t[BufferSize]) {}
 
-MapReader::MapReader(std::istream& in)
-    : m_in(in)
+MapReader::MapReader(std::istream& in) : m_in(in)
 {
     const auto start = m_in.tellg();
     m_in.seekg(0, std::ios::end);
@@ -27,13 +22,13 @@ MapReader::MapReader(std::istream& in)
     m_size = static_cast<int64_t>(end);
     if (m_size > MaxMapFileSize)
         throw MapFileTooLarge("the file holds " + std::to_string(m_size) + " bytes, more than the " +
-                           std::to_string(MaxMapFileSize) + " (64 MiB) of the largest file read as a map");
+                              std::to_string(MaxMapFileSize) + " (64 MiB) of the largest file read as a map");
 }
 
 void MapReader::fail(const std::string& fault) const
 {
-    throw MapFileError("section " + std::to_string(m_sectionNumber) + " at offset " +
-                       std::to_string(m_sectionOffset) + ": " + fault);
+    throw MapFileError("section " + std::to_string(m_sectionNumber) + " at offset " + std::to_string(m_sectionOffset) +
+                       ": " + fault);
 }
 
 void MapReader::readExactly(uint8_t* into, int64_t count)
@@ -76,8 +71,8 @@ void MapReader::readPayloadBytes(uint8_t* into, int32_t count)
 {
     const int64_t left = m_size - m_position;
     if (left < count)
-        fail("the file ends inside the payload (stored length " + std::to_string(count) + ", " +
-             std::to_string(left) + " bytes left)");
+        fail("the file ends inside the payload (stored length " + std::to_string(count) + ", " + std::to_string(left) +
+             " bytes left)");
     readExactly(into, count);
 }
 
@@ -131,10 +126,7 @@ void ReadWholeMapFile(std::istream& in, std::vector<uint8_t>& into)
     });
 }
 
-bool MoreSections(const MapReader& in)
-{
-    return in.position() < in.size() - EndSlack;
-}
+bool MoreSections(const MapReader& in) { return in.position() < in.size() - EndSlack; }
 
 namespace {
 
@@ -232,8 +224,7 @@ int32_t walkRuns(const uint8_t* packed, int32_t storedLength, uint8_t* out, int3
 
 } // namespace
 
-int32_t UnpackRuns(const uint8_t* packed, int32_t storedLength, uint8_t* out, int32_t capacity,
-                   std::string* fault)
+int32_t UnpackRuns(const uint8_t* packed, int32_t storedLength, uint8_t* out, int32_t capacity, std::string* fault)
 {
     return walkRuns<true>(packed, storedLength, out, capacity, fault);
 }

@@ -156,8 +156,7 @@ int32_t UnpackRuns(const MapReader& in, int32_t storedLength, SectionBuffers& bu
 // The decoding itself over plain memory; returns -1 for damaged packing and
 // fills `fault` with what is wrong. Never reads past `storedLength` bytes of
 // `packed` nor writes past `capacity` bytes of `out`.
-int32_t UnpackRuns(const uint8_t* packed, int32_t storedLength, uint8_t* out, int32_t capacity,
-                   std::string* fault);
+int32_t UnpackRuns(const uint8_t* packed, int32_t storedLength, uint8_t* out, int32_t capacity, std::string* fault);
 
 // The number of bytes `storedLength` packed bytes unpack to, or -1 with
 // `fault` filled as UnpackRuns would for damaged packing; nothing is written.
@@ -166,8 +165,7 @@ int32_t UnpackedLength(const uint8_t* packed, int32_t storedLength, int32_t capa
 // Writes one section: unchanged, its header and raw bytes exactly as read;
 // changed, the section type, the payload length, packing word 0 and the
 // unpacked payload. Throws std::ios_base::failure when the stream fails.
-void WriteSection(std::ostream& out, const SectionHeader& header, bool changed,
-                  const SectionBuffers& buffers);
+void WriteSection(std::ostream& out, const SectionHeader& header, bool changed, const SectionBuffers& buffers);
 
 // Little-endian helpers shared by the layouts and the tools.
 inline int32_t readInt32(const uint8_t* p)
@@ -183,10 +181,7 @@ inline void writeInt32(uint8_t* p, int32_t value)
     p[2] = static_cast<uint8_t>(v >> 16);
     p[3] = static_cast<uint8_t>(v >> 24);
 }
-inline int16_t readInt16(const uint8_t* p)
-{
-    return static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8)));
-}
+inline int16_t readInt16(const uint8_t* p) { return static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8))); }
 inline void writeInt16(uint8_t* p, int16_t value)
 {
     const auto v = static_cast<uint16_t>(value);

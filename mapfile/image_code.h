@@ -30,10 +30,7 @@ constexpr uint8_t ImagePage(ImageCode code)
 }
 
 // code mod 250.
-constexpr int ImageIndex(ImageCode code)
-{
-    return (code.low + 6 * code.high) % 250;
-}
+constexpr int ImageIndex(ImageCode code) { return (code.low + 6 * code.high) % 250; }
 
 // The code of image `index` (0..249) on `page` (0..255): 250*page + index,
 // kept to 16 bits.

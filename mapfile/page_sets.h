@@ -35,9 +35,6 @@ inline constexpr PageSet SwampPages{SwampPagesList};
 inline constexpr PageSet RoughWaterPages{RoughWaterPagesList};
 
 // True when `value` is one of the set's members; an empty set holds nothing.
-constexpr bool isMember(int value, PageSet set)
-{
-    return std::find(set.begin(), set.end(), value) != set.end();
-}
+constexpr bool isMember(int value, PageSet set) { return std::find(set.begin(), set.end(), value) != set.end(); }
 
 } // namespace rutmire::mapfile

@@ -21,12 +21,12 @@ constexpr int32_t Scenario = 37;
 } // namespace SectionType
 
 constexpr int32_t LayoutHexCount = 24000;
-constexpr int32_t ImageLayerBytes = 2 * LayoutHexCount;       // 48,000
+constexpr int32_t ImageLayerBytes = 2 * LayoutHexCount; // 48,000
 constexpr int32_t AttributeRecordBytes = 20;
 constexpr int32_t AttributeLayerBytes = AttributeRecordBytes * LayoutHexCount; // 480,000
 constexpr int32_t ImageListRecordBytes = 14;
 constexpr int32_t ImageListLayerBytes = ImageListRecordBytes * LayoutHexCount; // 336,000
-constexpr int32_t HexCodeLayerBytes = LayoutHexCount;          // 24,000
+constexpr int32_t HexCodeLayerBytes = LayoutHexCount;                          // 24,000
 constexpr int32_t ScenarioMinBytes = 104;
 
 constexpr bool isImageLayer(int32_t sectionType)

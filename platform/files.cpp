@@ -18,12 +18,12 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
+#include <windows.h>
 #include <fcntl.h>
 #include <io.h>
 #include <process.h>
 #include <share.h>
 #include <sys/stat.h>
-#include <windows.h>
 #else
 #include <fcntl.h>
 #include <pthread.h>
@@ -291,12 +291,12 @@ int createExclusively(const fs::path& path, int& error)
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         const DWORD code = GetLastError();
-        error = code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS ? EEXIST
+        error = code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS      ? EEXIST
                 : code == ERROR_PATH_NOT_FOUND || code == ERROR_FILE_NOT_FOUND ? ENOENT
-                : code == ERROR_ACCESS_DENIED ? EACCES
-                : code == ERROR_DISK_FULL || code == ERROR_HANDLE_DISK_FULL ? ENOSPC
-                : code == ERROR_FILENAME_EXCED_RANGE ? ENAMETOOLONG
-                                                     : EIO;
+                : code == ERROR_ACCESS_DENIED                                  ? EACCES
+                : code == ERROR_DISK_FULL || code == ERROR_HANDLE_DISK_FULL    ? ENOSPC
+                : code == ERROR_FILENAME_EXCED_RANGE                           ? ENAMETOOLONG
+                                                                               : EIO;
         return -1;
     }
     const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_BINARY);
@@ -314,7 +314,6 @@ int createExclusively(const fs::path& path, int& error)
     return fd;
 #endif
 }
-
 
 // The file a name finally leads to: the name itself, or the end of its chain
 // of symbolic links (a link's relative target read from the link's folder).
@@ -364,8 +363,7 @@ RenameOutcome renameOnto(const fs::path& from, const fs::path& to, Existing exis
         return outcome;
     }
     const DWORD code = GetLastError();
-    outcome.targetExists =
-        existing == Existing::Keep && (code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS);
+    outcome.targetExists = existing == Existing::Keep && (code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS);
     outcome.cause = std::system_category().message(static_cast<int>(code));
 #else
     int error = 0;

@@ -21,7 +21,6 @@ MapName::MapName(std::string utf8)
     , m_path(pathFromUtf8(m_text))
     , m_titleText(m_text.empty() ? std::string() : titleFileNameOf(m_text))
     , m_titlePath(pathFromUtf8(m_titleText))
-{
-}
+{}
 
 } // namespace rutmire::platform

@@ -44,10 +44,7 @@ std::string environmentVariable(const char* name)
 
 } // namespace
 
-fs::path pathFromUtf8(std::string_view name)
-{
-    return fs::path(std::u8string(name.begin(), name.end()));
-}
+fs::path pathFromUtf8(std::string_view name) { return fs::path(std::u8string(name.begin(), name.end())); }
 
 std::string utf8FromPath(const fs::path& path)
 {

@@ -2,8 +2,8 @@
 // tint over the map: the palette of the comparison pictures.
 #pragma once
 
-#include "changes/map_comparison.h"
 #include "hex_look.h"
+#include "changes/map_comparison.h"
 
 namespace rutmire::render {
 

@@ -62,9 +62,7 @@ bool hasTreeImage(const MapLayers& map, hexgrid::HexIndex hex)
 
 Rgb scaled(Rgb colour, double factor)
 {
-    auto channel = [factor](uint8_t c) {
-        return static_cast<uint8_t>(std::clamp(std::lround(c * factor), 0L, 255L));
-    };
+    auto channel = [factor](uint8_t c) { return static_cast<uint8_t>(std::clamp(std::lround(c * factor), 0L, 255L)); };
     return Rgb{channel(colour.r), channel(colour.g), channel(colour.b)};
 }
 
@@ -104,7 +102,7 @@ HexLook lookOf(const MapLayers& map, hexgrid::HexIndex hex)
 
 Rgb fillColour(const HexLook& look)
 {
-    Rgb colour = look.cover == Cover::Road ? Palette::Road
+    Rgb colour = look.cover == Cover::Road    ? Palette::Road
                  : look.cover == Cover::Woods ? Palette::Woods
                                               : groundColour(look.ground);
     if (look.cover != Cover::Road) {
@@ -140,10 +138,7 @@ Rgb groundColour(Ground ground)
     return Palette::NoBaseImage;
 }
 
-Rgb coverColour(Cover cover)
-{
-    return cover == Cover::Road ? Palette::Road : Palette::Woods;
-}
+Rgb coverColour(Cover cover) { return cover == Cover::Road ? Palette::Road : Palette::Woods; }
 
 Rgb markColour(Mark mark)
 {

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "hexgrid/grid.h"
 #include "changes/map_layers.h"
+#include "hexgrid/grid.h"
 
 namespace rutmire::render {
 
@@ -54,8 +54,8 @@ struct HexLook {
     Ground ground = Ground::NoBaseImage;
     Cover cover = Cover::Open;
     Mark mark = Mark::None;
-    uint8_t smokeLevel = 0;   // 0..100 as stored; more is drawn as 100
-    int16_t elevation = 0;    // metres
+    uint8_t smokeLevel = 0;     // 0..100 as stored; more is drawn as 100
+    int16_t elevation = 0;      // metres
     int16_t northElevation = 0; // of the hex to the north, or its own on row 0
 };
 

@@ -136,7 +136,8 @@ std::pair<int, LegendLayout> layOut(const Legend& legend, int scale)
     LegendLayout layout;
     layout.columnWidth = sizes.swatch() + sizes.swatchGap() + std::ceil(widest) + sizes.columnGap();
     const double mapWidth = std::ceil(mapExtent(scale).x);
-    const int width = static_cast<int>(std::max({mapWidth, double(MinPictureWidth), std::ceil(widestHeader) + 2 * MapMargin}));
+    const int width =
+        static_cast<int>(std::max({mapWidth, double(MinPictureWidth), std::ceil(widestHeader) + 2 * MapMargin}));
     const double room = width - 2 * MapMargin + sizes.columnGap();
     layout.columns = std::max(1, static_cast<int>(room / layout.columnWidth));
     const int entries = static_cast<int>(legend.rows.size());
@@ -182,8 +183,10 @@ void drawLegend(cairo_t* cr, const Legend& legend, const LegendLayout& layout, d
         cairo_set_line_width(cr, sizes.swatchLine());
         cairo_stroke(cr);
         if (entry.dot)
-            fillDot(cr, Point{x + sizes.swatch() / 2, swatchTop + sizes.swatch() / 2}, sizes.swatch() / 3, entry.colour);
-        drawText(cr, x + sizes.swatch() + sizes.swatchGap(), rowTop + sizes.line() - descent, entry.text, sizes.font(), false);
+            fillDot(cr, Point{x + sizes.swatch() / 2, swatchTop + sizes.swatch() / 2}, sizes.swatch() / 3,
+                    entry.colour);
+        drawText(cr, x + sizes.swatch() + sizes.swatchGap(), rowTop + sizes.line() - descent, entry.text, sizes.font(),
+                 false);
     }
     cairo_restore(cr);
 }
@@ -223,8 +226,8 @@ Picture::Picture(int width, int height)
     if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS) {
         const std::string reason = cairo_status_to_string(cairo_surface_status(image));
         cairo_surface_destroy(image);
-        throw std::runtime_error("cannot make a picture of " + std::to_string(width) + " x " +
-                                 std::to_string(height) + " pixels: " + reason);
+        throw std::runtime_error("cannot make a picture of " + std::to_string(width) + " x " + std::to_string(height) +
+                                 " pixels: " + reason);
     }
     m_surface = std::make_unique<Surface>(image);
     cairo_t* cr = cairo_create(image);
@@ -350,7 +353,8 @@ void savePng(const Picture& picture, const std::filesystem::path& file, bool rep
             out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(length));
             return out ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
         };
-        const cairo_status_t status = cairo_surface_write_to_png_stream(picture.m_surface->image, append, &png.stream());
+        const cairo_status_t status =
+            cairo_surface_write_to_png_stream(picture.m_surface->image, append, &png.stream());
         if (status == CAIRO_STATUS_WRITE_ERROR)
             png.close(); // throws the system's cause of the failed write
         if (status != CAIRO_STATUS_SUCCESS)

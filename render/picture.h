@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "change_colours.h"
 #include "hex_geometry.h"
 #include "hex_look.h"
-#include "change_colours.h"
 #include "picture_plan.h"
 
 namespace rutmire::render {

@@ -2,8 +2,8 @@
 
 #include <memory>
 #include <mutex>
-#include <vector>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/loadable_module.h"
 #include "platform/paths.h"

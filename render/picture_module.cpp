@@ -33,7 +33,8 @@ bool saveMap(const MapLayers& map, const PictureOptions& options, const std::fil
 bool saveComparison(const MapLayers& after, const MapComparison& comparison, const PictureOptions& options,
                     const std::filesystem::path& picture, std::string& error)
 {
-    return caught([&] { savePng(drawComparison(after, comparison, options), picture, options.replaceExisting); }, error);
+    return caught([&] { savePng(drawComparison(after, comparison, options), picture, options.replaceExisting); },
+                  error);
 }
 
 constexpr PictureCode Code{saveMap, saveComparison};

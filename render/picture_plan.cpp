@@ -52,7 +52,8 @@ PicturePlan planMap(const MapLayers& map, const std::string& title)
                             " m: higher ground lighter, below 0 m darker");
     for (int g = 0; g < GroundKinds; ++g)
         if (grounds[static_cast<size_t>(g)] > 0)
-            legend.rows.push_back({groundColour(Ground(g)), false, counted(groundName(Ground(g)), grounds[static_cast<size_t>(g)])});
+            legend.rows.push_back(
+                {groundColour(Ground(g)), false, counted(groundName(Ground(g)), grounds[static_cast<size_t>(g)])});
     legend.rows.push_back({Palette::Woods, false, counted("woods", woods)});
     legend.rows.push_back({Palette::Road, false, counted("secondary road", roads)});
     legend.rows.push_back({blend(Palette::Paper, Palette::Smoke, SmokeSwatchShare), false, counted("smoke", smoke)});

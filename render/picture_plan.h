@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "hexgrid/grid.h"
-#include "hex_look.h"
 #include "change_colours.h"
+#include "hex_look.h"
+#include "hexgrid/grid.h"
 
 namespace rutmire::render {
 

@@ -10,7 +10,8 @@ namespace {
 
 class LocalOutputFile : public OutputFile {
 public:
-    explicit LocalOutputFile(const std::filesystem::path& target) try : m_file(target) {
+    explicit LocalOutputFile(const std::filesystem::path& target)
+    try : m_file(target) {
     } catch (const platform::FileError& e) {
         throw FileAccessError(e.what());
     }

@@ -111,8 +111,7 @@ public:
         , m_target(std::move(target))
         , m_buffer(std::move(bytes))
         , m_stream(&m_buffer)
-    {
-    }
+    {}
     ~BytesOutputFile() override;
     std::ostream& stream() override { return m_stream; }
     void close() override

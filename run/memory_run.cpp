@@ -4,8 +4,8 @@
 
 namespace rutmire::run {
 
-MemoryRunOutcome ProcessRunInMemory(Workspace& workspace, const RunRequest& request,
-                                    std::shared_ptr<const Bytes> input, const RunCallbacks& callbacks)
+MemoryRunOutcome ProcessRunInMemory(Workspace& workspace, const RunRequest& request, std::shared_ptr<const Bytes> input,
+                                    const RunCallbacks& callbacks)
 {
     MemoryFiles files;
     const std::string inputName = request.inputName.path().string();

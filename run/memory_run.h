@@ -23,7 +23,7 @@ struct MemoryRunOutcome {
 // output name only names the new map in messages; no existing output is
 // ever asked about, and the title file goes nowhere. The callbacks' watcher
 // is shown the sections as a run to a file shows them.
-MemoryRunOutcome ProcessRunInMemory(Workspace& workspace, const RunRequest& request,
-                                    std::shared_ptr<const Bytes> input, const RunCallbacks& callbacks = {});
+MemoryRunOutcome ProcessRunInMemory(Workspace& workspace, const RunRequest& request, std::shared_ptr<const Bytes> input,
+                                    const RunCallbacks& callbacks = {});
 
 } // namespace rutmire::run

@@ -13,13 +13,13 @@
 #include <algorithm>
 #include <exception>
 
+#include "memory_files.h"
+#include "task_options.h"
 #include "mapfile/climate.h"
 #include "mapfile/title_file.h"
-#include "memory_files.h"
 #include "platform/files.h"
-#include "platform/paths.h"
 #include "platform/name_case.h"
-#include "task_options.h"
+#include "platform/paths.h"
 #include "tasks/task_masks.h"
 #include "tasks/task_sections.h"
 
@@ -233,8 +233,10 @@ std::optional<std::string> refusalOf(const RunRequest& request)
         return std::string(NoOutputMessage);
     // The input and its title file are never written: neither as the output
     // nor as the output's title file ("a.dat" into "a.v2" would write a.cmt).
-    if (platform::namesSameFile(output.path(), input.path()) || platform::namesSameFile(output.titlePath(), input.path()) ||
-        platform::namesSameFile(output.path(), input.titlePath()) || platform::namesSameFile(output.titlePath(), input.titlePath()))
+    if (platform::namesSameFile(output.path(), input.path()) ||
+        platform::namesSameFile(output.titlePath(), input.path()) ||
+        platform::namesSameFile(output.path(), input.titlePath()) ||
+        platform::namesSameFile(output.titlePath(), input.titlePath()))
         return std::string(SameFileMessage);
     if (platform::namesSameFile(output.titlePath(), output.path()))
         return std::string("The output file cannot be a title file (.cmt): its title would overwrite the map. "
@@ -355,7 +357,8 @@ RunResult ProcessRun(Workspace& ws, const RunRequest& request, const RunCallback
                 titleFile->commit(titleExists ? platform::Existing::Replace : platform::Existing::Keep);
                 result.titleWritten = true;
             } catch (const FileAccessError& e) {
-                result.notes.push_back("The title file " + quoted(output.titleText()) + " was not written: " + e.what());
+                result.notes.push_back("The title file " + quoted(output.titleText()) +
+                                       " was not written: " + e.what());
             }
         }
         result.status = RunStatus::Done;

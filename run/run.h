@@ -12,9 +12,9 @@
 
 #include "file_access.h"
 #include "input_digest.h"
+#include "workspace.h"
 #include "platform/map_name.h"
 #include "tasks/task.h"
-#include "workspace.h"
 
 namespace rutmire::run {
 
@@ -70,11 +70,11 @@ enum class RunStatus {
 };
 
 struct SectionReport {
-    int number = 0;         // 1 for the first section
+    int number = 0; // 1 for the first section
     int32_t sectionType = 0;
     int32_t storedLength = 0;
-    bool changed = false;   // written unpacked
-    bool tooShort = false;  // shorter than its layout: the task passed it through
+    bool changed = false;  // written unpacked
+    bool tooShort = false; // shorter than its layout: the task passed it through
 };
 
 // A run reports each of the first sections it wrote; past these it only
@@ -83,7 +83,7 @@ inline constexpr size_t MaxSectionReports = 1000;
 
 struct RunResult {
     RunStatus status = RunStatus::Failed;
-    std::string message;               // why it was refused or failed
+    std::string message; // why it was refused or failed
     // Cancelled: the files that exist and would have been replaced. Failed:
     // the output map when it appeared while the run wrote (it then stays).
     std::vector<std::string> existingNames;
@@ -93,9 +93,9 @@ struct RunResult {
     int64_t sectionCount = 0;
     int64_t changedSectionCount = 0;
     int64_t tooShortSectionCount = 0;
-    std::vector<std::string> notes;    // things the designer should know
-    std::string theatre;               // as detected by this run, or empty
-    bool surveyed = false;             // the task surveyed the map first
+    std::vector<std::string> notes; // things the designer should know
+    std::string theatre;            // as detected by this run, or empty
+    bool surveyed = false;          // the task surveyed the map first
     bool titleWritten = false;
 };
 

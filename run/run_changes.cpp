@@ -1,9 +1,9 @@
 #include "run_changes.h"
 
+#include "task_options.h"
 #include "changes/map_comparison.h"
 #include "changes/map_layers.h"
 #include "mapfile/section_types.h"
-#include "task_options.h"
 #include "tasks/task_sections.h"
 
 namespace rutmire::run {

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <span>
 
+#include "run.h"
 #include "changes/change_summary.h"
 #include "changes/edited_map.h"
-#include "run.h"
 #include "tasks/task_kind.h"
 
 namespace rutmire::run {

@@ -194,15 +194,13 @@ struct SettingsFile::Contents {
 
 SettingsFile::SettingsFile(fs::path path, SettingsNotes notes)
     : SettingsFile(SettingsPlace{path, path}, std::move(notes))
-{
-}
+{}
 
 SettingsFile::SettingsFile(SettingsPlace place, SettingsNotes notes)
     : m_path(std::move(place.file))
     , m_readFrom(place.readFrom.empty() ? m_path : std::move(place.readFrom))
     , m_notes(std::move(notes))
-{
-}
+{}
 
 fs::path SettingsFile::source() const
 {

@@ -207,9 +207,8 @@ constexpr std::array<OptionDescription, TaskOptionCount> Table{{
 constexpr bool everyOptionHasOneRow()
 {
     for (int option = 0; option < TaskOptionCount; ++option)
-        if (std::count_if(Table.begin(), Table.end(), [&](const OptionDescription& d) {
-                return static_cast<int>(d.option) == option;
-            }) != 1)
+        if (std::count_if(Table.begin(), Table.end(),
+                          [&](const OptionDescription& d) { return static_cast<int>(d.option) == option; }) != 1)
             return false;
     return true;
 }
@@ -221,7 +220,8 @@ struct Section {
 };
 
 // Each task's keys in the order of their places.
-constexpr std::array<Section, tasks::TaskKindCount> sectionsOf(const std::array<OptionDescription, TaskOptionCount>& table)
+constexpr std::array<Section, tasks::TaskKindCount>
+sectionsOf(const std::array<OptionDescription, TaskOptionCount>& table)
 {
     std::array<Section, tasks::TaskKindCount> sections{};
     for (const OptionDescription& d : table)
@@ -231,8 +231,8 @@ constexpr std::array<Section, tasks::TaskKindCount> sectionsOf(const std::array<
     for (const OptionDescription& d : table)
         for (const OptionUse& use : d.uses)
             if (use.place != 0)
-                sections[static_cast<size_t>(tasks::taskPosition(use.task))].settings[static_cast<size_t>(use.place - 1)] =
-                    {d.option, use.key, use.defaultValue};
+                sections[static_cast<size_t>(tasks::taskPosition(use.task))]
+                    .settings[static_cast<size_t>(use.place - 1)] = {d.option, use.key, use.defaultValue};
     return sections;
 }
 

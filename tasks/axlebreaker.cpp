@@ -71,9 +71,6 @@ private:
 
 } // namespace
 
-std::unique_ptr<TerrainTask> makeAxlebreaker()
-{
-    return std::make_unique<Axlebreaker>();
-}
+std::unique_ptr<TerrainTask> makeAxlebreaker() { return std::make_unique<Axlebreaker>(); }
 
 } // namespace rutmire::tasks

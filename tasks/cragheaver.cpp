@@ -19,6 +19,7 @@
 #include <cassert>
 #include <initializer_list>
 
+#include "theatre.h"
 #include "mapfile/attribute_record.h"
 #include "mapfile/climate.h"
 #include "mapfile/hex_code.h"
@@ -26,7 +27,6 @@
 #include "mapfile/image_list.h"
 #include "mapfile/page_sets.h"
 #include "mapfile/section_types.h"
-#include "theatre.h"
 
 namespace rutmire::tasks {
 
@@ -167,10 +167,7 @@ const RaiseRule* findRaiseRule(uint8_t hexCode, uint8_t basePage)
 }
 
 // Elevation + 30 metres, held at the highest elevation the game can store.
-int16_t raised(int16_t elevation)
-{
-    return static_cast<int16_t>(std::min(elevation + RaiseMetres, HighestElevation));
-}
+int16_t raised(int16_t elevation) { return static_cast<int16_t>(std::min(elevation + RaiseMetres, HighestElevation)); }
 
 // What the survey learns of each hex.
 struct CragheaverSurvey {
@@ -460,9 +457,6 @@ private:
 
 } // namespace
 
-std::unique_ptr<TerrainTask> makeCragheaver()
-{
-    return std::make_unique<Cragheaver>();
-}
+std::unique_ptr<TerrainTask> makeCragheaver() { return std::make_unique<Cragheaver>(); }
 
 } // namespace rutmire::tasks

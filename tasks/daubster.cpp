@@ -80,9 +80,6 @@ private:
 
 } // namespace
 
-std::unique_ptr<TerrainTask> makeDaubster()
-{
-    return std::make_unique<Daubster>();
-}
+std::unique_ptr<TerrainTask> makeDaubster() { return std::make_unique<Daubster>(); }
 
 } // namespace rutmire::tasks

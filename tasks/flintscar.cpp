@@ -150,9 +150,6 @@ private:
 
 } // namespace
 
-std::unique_ptr<TerrainTask> makeFlintscar()
-{
-    return std::make_unique<Flintscar>();
-}
+std::unique_ptr<TerrainTask> makeFlintscar() { return std::make_unique<Flintscar>(); }
 
 } // namespace rutmire::tasks

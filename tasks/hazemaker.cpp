@@ -26,10 +26,10 @@ namespace rutmire::tasks {
 
 namespace {
 
-using mapfile::AttributeLayer;
-using mapfile::AttributeRecord;
 using hexgrid::HexIndex;
 using hexgrid::SelectionMask;
+using mapfile::AttributeLayer;
+using mapfile::AttributeRecord;
 
 // Removal never shares its mask with an adding step of the same run: with
 // both Add and Extra it takes the tertiary mask, with Add alone the secondary
@@ -137,7 +137,7 @@ private:
             return SectionOutcome::Untouched;
         m_mask = removalMask(ctx);
         return removeSmokeImages(mapfile::ImageLayer(payload.bytes), m_mask) ? SectionOutcome::Changed
-                                                                              : SectionOutcome::Untouched;
+                                                                             : SectionOutcome::Untouched;
     }
 
     SectionOutcome rewriteAttributes(TaskContext& ctx, Payload& payload)
@@ -179,9 +179,6 @@ private:
 
 } // namespace
 
-std::unique_ptr<TerrainTask> makeHazemaker()
-{
-    return std::make_unique<Hazemaker>();
-}
+std::unique_ptr<TerrainTask> makeHazemaker() { return std::make_unique<Hazemaker>(); }
 
 } // namespace rutmire::tasks

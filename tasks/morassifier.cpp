@@ -12,11 +12,11 @@
 // gets the walls and the image together. Nothing else is changed.
 #include <memory>
 
+#include "task.h"
 #include "mapfile/attribute_record.h"
 #include "mapfile/image_code.h"
 #include "mapfile/page_sets.h"
 #include "mapfile/section_types.h"
-#include "task.h"
 
 namespace rutmire::tasks {
 
@@ -96,9 +96,6 @@ private:
 
 } // namespace
 
-std::unique_ptr<TerrainTask> makeMorassifier()
-{
-    return std::make_unique<Morassifier>();
-}
+std::unique_ptr<TerrainTask> makeMorassifier() { return std::make_unique<Morassifier>(); }
 
 } // namespace rutmire::tasks

@@ -16,12 +16,12 @@
 #include <memory>
 #include <optional>
 
+#include "task.h"
+#include "theatre.h"
 #include "mapfile/attribute_record.h"
 #include "mapfile/climate.h"
 #include "mapfile/image_code.h"
 #include "mapfile/section_types.h"
-#include "task.h"
-#include "theatre.h"
 
 namespace rutmire::tasks {
 
@@ -60,42 +60,10 @@ struct TreeClassRow {
 };
 // image index, summer class, winter class
 constexpr std::array<TreeClassRow, TreeImagesPerPage> TreeClasses{{
-    {0, 4, 4},
-    {1, 4, 4},
-    {2, 2, 4},
-    {3, 4, 4},
-    {4, 4, 2},
-    {5, 4, 4},
-    {6, 0, 0},
-    {7, 3, 0},
-    {8, 0, 0},
-    {9, 4, 0},
-    {10, 4, 0},
-    {11, 4, 2},
-    {12, 4, 0},
-    {13, 3, 4},
-    {14, 4, 4},
-    {15, 4, 2},
-    {16, 1, 4},
-    {17, 1, 2},
-    {18, 2, 4},
-    {19, 1, 4},
-    {20, 1, 0},
-    {21, 3, 2},
-    {22, 0, 0},
-    {23, 0, 0},
-    {24, 0, 0},
-    {25, 0, 0},
-    {26, 4, 4},
-    {27, 2, 4},
-    {28, 2, 2},
-    {29, 1, 4},
-    {30, 2, 4},
-    {31, 2, 2},
-    {32, 2, 2},
-    {33, 2, 4},
-    {34, 0, 2},
-    {35, 2, 4},
+    {0, 4, 4},  {1, 4, 4},  {2, 2, 4},  {3, 4, 4},  {4, 4, 2},  {5, 4, 4},  {6, 0, 0},  {7, 3, 0},  {8, 0, 0},
+    {9, 4, 0},  {10, 4, 0}, {11, 4, 2}, {12, 4, 0}, {13, 3, 4}, {14, 4, 4}, {15, 4, 2}, {16, 1, 4}, {17, 1, 2},
+    {18, 2, 4}, {19, 1, 4}, {20, 1, 0}, {21, 3, 2}, {22, 0, 0}, {23, 0, 0}, {24, 0, 0}, {25, 0, 0}, {26, 4, 4},
+    {27, 2, 4}, {28, 2, 2}, {29, 1, 4}, {30, 2, 4}, {31, 2, 2}, {32, 2, 2}, {33, 2, 4}, {34, 0, 2}, {35, 2, 4},
 }};
 static_assert([] {
     for (int i = 0; i < TreeImagesPerPage; ++i)
@@ -320,13 +288,13 @@ private:
         if (options.treeRemove)
             changed |= removeTreeImages(trees, working(removalMask(ctx)));
         if (options.treeAdd)
-            changed |= addTreeImages(trees, working(addMask(ctx)), m_clearHexFlags, ctx.shared.theatre.theatre,
-                                     ctx.random);
+            changed |=
+                addTreeImages(trees, working(addMask(ctx)), m_clearHexFlags, ctx.shared.theatre.theatre, ctx.random);
         // Positions 0 "Coniferous" and 1 "Deciduous"; no selection redraws as
         // coniferous, 2 "Don't care" leaves the images be.
         if (options.prefer < static_cast<int>(TreePreference::DontCare))
-            changed |= retypeTrees(trees, options.chance,
-                                   options.prefer == static_cast<int>(TreePreference::Deciduous), ctx.random);
+            changed |= retypeTrees(trees, options.chance, options.prefer == static_cast<int>(TreePreference::Deciduous),
+                                   ctx.random);
         return changed;
     }
 
@@ -360,9 +328,6 @@ private:
 
 } // namespace
 
-std::unique_ptr<TerrainTask> makeSylvanwright()
-{
-    return std::make_unique<Sylvanwright>();
-}
+std::unique_ptr<TerrainTask> makeSylvanwright() { return std::make_unique<Sylvanwright>(); }
 
 } // namespace rutmire::tasks

@@ -2,8 +2,8 @@
 
 #include <cassert>
 
-#include "mapfile/section_types.h"
 #include "task_sections.h"
+#include "mapfile/section_types.h"
 
 namespace rutmire::tasks {
 

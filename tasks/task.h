@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "hexgrid/random_source.h"
-#include "hexgrid/selection_mask.h"
 #include "survey_state.h"
 #include "task_kind.h"
+#include "hexgrid/random_source.h"
+#include "hexgrid/selection_mask.h"
 
 namespace rutmire::tasks {
 

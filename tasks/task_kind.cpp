@@ -1,7 +1,7 @@
 #include "task_kind.h"
 
-#include "platform/ascii_case.h"
 #include "task_sections.h"
+#include "platform/ascii_case.h"
 
 namespace rutmire::tasks {
 

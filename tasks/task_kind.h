@@ -23,7 +23,7 @@ enum class TaskKind : int {
 constexpr int TaskKindCount = 7;
 
 inline constexpr std::array<TaskKind, TaskKindCount> AllTaskKinds{
-    TaskKind::Axlebreaker, TaskKind::Cragheaver, TaskKind::Daubster,   TaskKind::Flintscar,
+    TaskKind::Axlebreaker, TaskKind::Cragheaver,  TaskKind::Daubster,     TaskKind::Flintscar,
     TaskKind::Hazemaker,   TaskKind::Morassifier, TaskKind::Sylvanwright,
 };
 
@@ -48,12 +48,12 @@ enum class TreePreference : int { Coniferous = 0, Deciduous = 1, DontCare = 2 };
 constexpr int NoListSelection = -1;
 
 struct TaskOptions {
-    int chance = 100;  // 0..100, per cent of the eligible hexes
-    int grouping = 4;  // 1..4, many small patches to few large ones
-    int density = 25;  // 0..100
+    int chance = 100; // 0..100, per cent of the eligible hexes
+    int grouping = 4; // 1..4, many small patches to few large ones
+    int density = 25; // 0..100
     bool strict = false;
-    int wind = 0;      // 0..5 in the order W, NW, NE, E, SE, SW; -1 none
-    int prefer = 2;    // 0..2 (TreePreference); -1 none
+    int wind = 0;   // 0..5 in the order W, NW, NE, E, SE, SW; -1 none
+    int prefer = 2; // 0..2 (TreePreference); -1 none
 
     // Axlebreaker
     bool mudroadMud = true;

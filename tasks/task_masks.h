@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <array>
 
-#include "hexgrid/selection_mask.h"
 #include "task_kind.h"
+#include "hexgrid/selection_mask.h"
 
 namespace rutmire::tasks {
 

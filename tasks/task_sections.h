@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "mapfile/section_types.h"
 #include "task_kind.h"
+#include "mapfile/section_types.h"
 
 namespace rutmire::tasks {
 

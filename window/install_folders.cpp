@@ -40,10 +40,7 @@ bool endsWithSeparator(const InstallEnvironment& env, std::string_view folder)
     return last == separator(env) || (env.windowsDrives && last == '/');
 }
 
-fs::path pathFromUtf8(const std::string& name)
-{
-    return fs::path(std::u8string(name.begin(), name.end()));
-}
+fs::path pathFromUtf8(const std::string& name) { return fs::path(std::u8string(name.begin(), name.end())); }
 
 bool fileExists(const InstallEnvironment& env, const std::string& name)
 {

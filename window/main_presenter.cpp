@@ -30,11 +30,11 @@ using tasks::TaskKind;
 namespace {
 
 constexpr std::array AllOptions{
-    TaskOption::MudroadMud, TaskOption::MudroadTrail, TaskOption::MudroadRough, TaskOption::Strict,
-    TaskOption::Chance,     TaskOption::Grouping,     TaskOption::Density,      TaskOption::Hazardous,
-    TaskOption::Impassable, TaskOption::MountWater,   TaskOption::TreeAdd,      TaskOption::TreeRemove,
-    TaskOption::TreeDensity, TaskOption::Prefer,      TaskOption::Wind,         TaskOption::SmokeAdd,
-    TaskOption::SmokeExtra, TaskOption::SmokeRemove,  TaskOption::MudAdd,       TaskOption::MudRemove,
+    TaskOption::MudroadMud,  TaskOption::MudroadTrail, TaskOption::MudroadRough, TaskOption::Strict,
+    TaskOption::Chance,      TaskOption::Grouping,     TaskOption::Density,      TaskOption::Hazardous,
+    TaskOption::Impassable,  TaskOption::MountWater,   TaskOption::TreeAdd,      TaskOption::TreeRemove,
+    TaskOption::TreeDensity, TaskOption::Prefer,       TaskOption::Wind,         TaskOption::SmokeAdd,
+    TaskOption::SmokeExtra,  TaskOption::SmokeRemove,  TaskOption::MudAdd,       TaskOption::MudRemove,
 };
 
 // The controls' values as the window is built, before any task loads its
@@ -42,13 +42,13 @@ constexpr std::array AllOptions{
 // option as the controls hold it, and Cragheaver leaves the sliders where
 // they stand.
 constexpr std::array<std::pair<TaskOption, int>, AllOptions.size()> DesignValues{{
-    {TaskOption::MudroadMud, 1}, {TaskOption::MudroadTrail, 1}, {TaskOption::MudroadRough, 1},
-    {TaskOption::Strict, 1},     {TaskOption::Chance, 100},     {TaskOption::Grouping, 4},
-    {TaskOption::Density, 100},  {TaskOption::Hazardous, 1},    {TaskOption::Impassable, 1},
-    {TaskOption::MountWater, 1}, {TaskOption::TreeAdd, 1},      {TaskOption::TreeRemove, 1},
-    {TaskOption::TreeDensity, 1}, {TaskOption::Prefer, -1},     {TaskOption::Wind, -1},
-    {TaskOption::SmokeAdd, 1},   {TaskOption::SmokeExtra, 1},   {TaskOption::SmokeRemove, 0},
-    {TaskOption::MudAdd, 1},     {TaskOption::MudRemove, 1},
+    {TaskOption::MudroadMud, 1},  {TaskOption::MudroadTrail, 1}, {TaskOption::MudroadRough, 1},
+    {TaskOption::Strict, 1},      {TaskOption::Chance, 100},     {TaskOption::Grouping, 4},
+    {TaskOption::Density, 100},   {TaskOption::Hazardous, 1},    {TaskOption::Impassable, 1},
+    {TaskOption::MountWater, 1},  {TaskOption::TreeAdd, 1},      {TaskOption::TreeRemove, 1},
+    {TaskOption::TreeDensity, 1}, {TaskOption::Prefer, -1},      {TaskOption::Wind, -1},
+    {TaskOption::SmokeAdd, 1},    {TaskOption::SmokeExtra, 1},   {TaskOption::SmokeRemove, 0},
+    {TaskOption::MudAdd, 1},      {TaskOption::MudRemove, 1},
 }};
 
 // What the task switch shows for each task: the Process button's hint and
@@ -95,9 +95,13 @@ int heldValue(TaskOption option, int value)
 } // namespace
 
 MainPresenter::MainPresenter(WindowStart start, Dialogs& dialogs, PresenterHooks hooks)
-    : m_start(std::move(start)), m_dialogs(dialogs), m_hooks(std::move(hooks)),
-      m_workspace(std::make_unique<Workspace>()), m_caption(DesignCaption),
-      m_shownOptions{TaskOption::Chance}, m_titleMaxLength(mapfile::TitleFieldMaxChars)
+    : m_start(std::move(start))
+    , m_dialogs(dialogs)
+    , m_hooks(std::move(hooks))
+    , m_workspace(std::make_unique<Workspace>())
+    , m_caption(DesignCaption)
+    , m_shownOptions{TaskOption::Chance}
+    , m_titleMaxLength(mapfile::TitleFieldMaxChars)
 {
     for (const auto& [option, value] : DesignValues)
         setOptionValue(m_options, option, value);
@@ -113,8 +117,7 @@ MainPresenter::~MainPresenter() { stopPreviews(); }
 void MainPresenter::FormCreate()
 {
     // The one seeding of the random source.
-    m_workspace->random.reseed(
-        static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
+    m_workspace->random.reseed(static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
 
     // The first seed; it stays until the designer types or asks for another.
     m_seed = m_workspace->random.next64();
@@ -190,10 +193,7 @@ void MainPresenter::comboTaskClick(int position)
     requestPreview();
 }
 
-void MainPresenter::fillDescription(std::string text)
-{
-    m_description = std::move(text);
-}
+void MainPresenter::fillDescription(std::string text) { m_description = std::move(text); }
 
 // ---- Options ----------------------------------------------------------------------
 

@@ -51,8 +51,7 @@ QString droppedFile(const QMimeData* data)
 } // namespace
 
 TfrmMain::TfrmMain(WindowStart start, Dialogs& dialogs, QWidget* parent) : TfrmMain(std::move(start), &dialogs, parent)
-{
-}
+{}
 
 TfrmMain::TfrmMain(WindowStart start, QWidget* parent) : TfrmMain(std::move(start), nullptr, parent) {}
 

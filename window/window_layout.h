@@ -53,25 +53,25 @@ struct ControlRect {
     int width = 0;
     int height = 0;
 
-    constexpr int right() const { return left + width; }   // the first column past it
-    constexpr int bottom() const { return top + height; }  // the first row past it
+    constexpr int right() const { return left + width; }  // the first column past it
+    constexpr int bottom() const { return top + height; } // the first row past it
     bool operator==(const ControlRect&) const = default;
 };
 
 inline constexpr int NotInTabOrder = -1;
 
 struct ControlLayout {
-    std::string_view name;            // the objectName
+    std::string_view name; // the objectName
     ControlKind kind = ControlKind::Label;
-    ControlRect rect;                 // in the parent's client area
-    std::string_view parent = {};     // a Panel's name; empty for the window itself
-    std::string_view caption = {};    // empty for a control that shows no caption
-    std::string_view hint = {};       // the tooltip; the presenter gives Process its own
-    int tabIndex = NotInTabOrder;     // 0 first
+    ControlRect rect;              // in the parent's client area
+    std::string_view parent = {};  // a Panel's name; empty for the window itself
+    std::string_view caption = {}; // empty for a control that shows no caption
+    std::string_view hint = {};    // the tooltip; the presenter gives Process its own
+    int tabIndex = NotInTabOrder;  // 0 first
     std::optional<run::TaskOption> option = {};
     OptionRole role = OptionRole::None;
-    TextAlign align = TextAlign::Left; // labels only
-    bool wordWrap = false;             // labels only
+    TextAlign align = TextAlign::Left;            // labels only
+    bool wordWrap = false;                        // labels only
     std::span<const std::string_view> items = {}; // lists only
 };
 

@@ -49,15 +49,14 @@ inline constexpr std::string_view SettingsNoHomeNote =
 inline constexpr std::string_view SettingsTooLargePrefix = "The settings were not saved: ";
 inline constexpr std::string_view SettingsTooLargeSuffix = " would grow larger than 1 MiB.";
 
-inline constexpr std::string_view AboutText = "Rutmire " RUTMIRE_VERSION
-                                              "\r\rThis program may be freely distributed.\r\r"
-                                              "Built by the Rutmire developers in 2026.\r"
-                                              "Contact: rutmire@example.org\r\r"
-                                              "Released under the MIT licence.";
+inline constexpr std::string_view AboutText =
+    "Rutmire " RUTMIRE_VERSION "\r\rThis program may be freely distributed.\r\r"
+    "Built by the Rutmire developers in 2026.\r"
+    "Contact: rutmire@example.org\r\r"
+    "Released under the MIT licence.";
 
-inline constexpr std::string_view NoTaskText =
-    "An internal error has occurred when changing tasks.\r\r"
-    "Please notify rutmire@example.org if this happens more than once.";
+inline constexpr std::string_view NoTaskText = "An internal error has occurred when changing tasks.\r\r"
+                                               "Please notify rutmire@example.org if this happens more than once.";
 
 // Process with a seed field that holds no seed.
 inline constexpr std::string_view InvalidSeedMessage =

@@ -28,8 +28,13 @@ TEST(MapComparison, TheLegendCountsAddUpToTheHexesThatDiffer)
     for (int k = 0; k < 3000; ++k) {
         const int hex = random.RandomInt(hexgrid::HexCount);
         switch (random.RandomInt(6)) {
-        case 0: after.record(hex).bytes()[random.RandomInt(20)] ^= static_cast<uint8_t>(1 << random.RandomInt(8)); break;
-        case 1: after.layer(2 + random.RandomInt(6)).setCode(hex, mapfile::makeImageCode(random.RandomInt(80), random.RandomInt(250))); break;
+        case 0:
+            after.record(hex).bytes()[random.RandomInt(20)] ^= static_cast<uint8_t>(1 << random.RandomInt(8));
+            break;
+        case 1:
+            after.layer(2 + random.RandomInt(6))
+                .setCode(hex, mapfile::makeImageCode(random.RandomInt(80), random.RandomInt(250)));
+            break;
         case 2: after.hexCodes[static_cast<size_t>(hex)] ^= 1; break;
         case 3: after.imageLists[14 * static_cast<size_t>(hex) + 2] ^= 1; break;
         case 4: after.record(hex).setElevation(static_cast<int16_t>(after.record(hex).elevation() + 30)); break;
@@ -41,10 +46,12 @@ TEST(MapComparison, TheLegendCountsAddUpToTheHexesThatDiffer)
         bool differs = false;
         for (int32_t type = 2; type <= 7; ++type)
             differs = differs || before.code(type, hex) != after.code(type, hex);
-        differs = differs || !std::equal(before.attributes.begin() + 20 * hex, before.attributes.begin() + 20 * hex + 20,
-                                         after.attributes.begin() + 20 * hex);
-        differs = differs || !std::equal(before.imageLists.begin() + 14 * hex, before.imageLists.begin() + 14 * hex + 14,
-                                         after.imageLists.begin() + 14 * hex);
+        differs =
+            differs || !std::equal(before.attributes.begin() + 20 * hex, before.attributes.begin() + 20 * hex + 20,
+                                   after.attributes.begin() + 20 * hex);
+        differs =
+            differs || !std::equal(before.imageLists.begin() + 14 * hex, before.imageLists.begin() + 14 * hex + 14,
+                                   after.imageLists.begin() + 14 * hex);
         differs = differs || before.hexCodes[static_cast<size_t>(hex)] != after.hexCodes[static_cast<size_t>(hex)];
         differing += differs;
     }
@@ -77,8 +84,9 @@ TEST(MapComparison, TheLegendCountsAddUpToTheHexesThatDiffer)
 
     const std::string text = describeComparison(comparison);
     EXPECT_EQ(text.rfind("hexes that differ: " + std::to_string(differing) + "\n", 0), 0u) << text;
-    EXPECT_NE(text.find("  raised: " + std::to_string(comparison.changeCounts[static_cast<size_t>(Change::Raised)]) + " ("),
-              std::string::npos)
+    EXPECT_NE(
+        text.find("  raised: " + std::to_string(comparison.changeCounts[static_cast<size_t>(Change::Raised)]) + " ("),
+        std::string::npos)
         << text;
 }
 

@@ -49,7 +49,8 @@ TEST(MapLayers, ReadsEveryPerHexSectionOfAGeneratedMapPackedOrNot)
 TEST(MapLayers, KeepsTheFirstSectionOfATypeAndFillsWhatIsMissing)
 {
     mapgen::MapBuilder builder;
-    builder.addSection(2, std::vector<uint8_t>(10, 7))                          // five hexes of base codes
+    builder
+        .addSection(2, std::vector<uint8_t>(10, 7))                            // five hexes of base codes
         .addSection(2, mapgen::blankImageLayer(mapfile::makeImageCode(10, 0))) // a second base layer: ignored
         .addSection(8, std::vector<uint8_t>(mapfile::AttributeLayerBytes + 30, 0x11), 1)
         .addSection(40, std::vector<uint8_t>(50, 3));

@@ -11,9 +11,9 @@
 #include <system_error>
 #include <thread>
 
+#include "cli_runner.h"
 #include "changes/change_summary.h"
 #include "cli/batch_run.h"
-#include "cli_runner.h"
 #include "mapfile/title_file.h"
 #include "mapgen/map_generator.h"
 #include "platform/name_case.h"
@@ -131,7 +131,8 @@ TEST_F(Batch, TwoHundredMapsRunAndADamagedOneAmongThemIsReported)
         std::snprintf(number, sizeof number, "[%3d/200] ", i + 1);
         EXPECT_EQ(line.rfind(number, 0), 0u);
         seeds.insert(seedOf(line));
-        const std::filesystem::path output = folder / "out" / std::filesystem::path(inputs[static_cast<size_t>(i)]).filename();
+        const std::filesystem::path output =
+            folder / "out" / std::filesystem::path(inputs[static_cast<size_t>(i)]).filename();
         const std::string name = output.filename().string();
         if (i == 57) {
             // Why, once: on stderr, below.
@@ -220,12 +221,9 @@ TEST_F(Batch, EveryMapComesOutAsItDoesAlone)
         bool baseLayer;
     };
     const Map maps[] = {
-        {"winter.dat", mapgen::Climate::Winter, true},
-        {"no-base-1.dat", mapgen::Climate::Summer, false},
-        {"desert.dat", mapgen::Climate::Desert, true},
-        {"no-base-2.dat", mapgen::Climate::Jungle, false},
-        {"jungle.dat", mapgen::Climate::Jungle, true},
-        {"no-base-3.dat", mapgen::Climate::Winter, false},
+        {"winter.dat", mapgen::Climate::Winter, true}, {"no-base-1.dat", mapgen::Climate::Summer, false},
+        {"desert.dat", mapgen::Climate::Desert, true}, {"no-base-2.dat", mapgen::Climate::Jungle, false},
+        {"jungle.dat", mapgen::Climate::Jungle, true}, {"no-base-3.dat", mapgen::Climate::Winter, false},
     };
     std::vector<std::string> inputs;
     for (const Map& map : maps) {
@@ -253,8 +251,8 @@ TEST_F(Batch, EveryMapComesOutAsItDoesAlone)
         ASSERT_EQ(lines.size(), inputs.size() + 2) << out.str();
         for (size_t i = 0; i < inputs.size(); ++i) {
             SCOPED_TRACE(maps[i].name);
-            std::vector<std::string> alone{"run", task, inputs[i], file("alone.dat"), "--force", "--seed",
-                                           seedOf(lines[i + 1])};
+            std::vector<std::string> alone{"run",     task,     inputs[i],           file("alone.dat"),
+                                           "--force", "--seed", seedOf(lines[i + 1])};
             alone.insert(alone.end(), more.begin(), more.end());
             ASSERT_EQ(cli(alone), ExitDone) << err.str();
             const std::vector<uint8_t> written = bytesOf(folder / task / maps[i].name);
@@ -274,8 +272,8 @@ TEST_F(Batch, TwoMapsNeverWriteOneFile)
         std::filesystem::create_directories(folder / folderName);
     // Names apart only in letter case lie in different folders: where the
     // file system ignores case, one folder cannot hold both.
-    for (const char* name : {"one/a.dat", "two/a.dat", "two/a.v2", "one/b.cmt", "two/b.dat", "one/c.dat",
-                             "two/C.DAT", "one/d.dat", "three/D.v2"})
+    for (const char* name : {"one/a.dat", "two/a.dat", "two/a.v2", "one/b.cmt", "two/b.dat", "one/c.dat", "two/C.DAT",
+                             "one/d.dat", "three/D.v2"})
         std::filesystem::copy_file(sample, folder / name);
     std::filesystem::create_directories(folder / "maps.dat");
     struct Case {
@@ -287,23 +285,28 @@ TEST_F(Batch, TwoMapsNeverWriteOneFile)
     const std::string sameName = "map 1 of the batch has the same name";
     const std::vector<Case> cases{
         {"one name from two folders", {file("one/a.dat"), file("two/a.dat")}, {"", sameName}},
-        {"one title file from two names", {file("one/a.dat"), file("two/a.v2")},
+        {"one title file from two names",
+         {file("one/a.dat"), file("two/a.v2")},
          {"", "map 1 of the batch writes " + written("a.cmt") + " too; it is written once only"}},
-        {"a map named as the title file of an earlier one", {file("two/b.dat"), file("one/b.cmt")},
+        {"a map named as the title file of an earlier one",
+         {file("two/b.dat"), file("one/b.cmt")},
          {"", "map 1 of the batch writes " + written("b.cmt") + " too"}},
-        {"a map named as a title file", {file("one/b.cmt"), file("two/b.dat")},
-         {"cannot be a title file", ""}},
-        {"names apart only in letter case", {file("one/c.dat"), file("two/C.DAT")},
+        {"a map named as a title file", {file("one/b.cmt"), file("two/b.dat")}, {"cannot be a title file", ""}},
+        {"names apart only in letter case",
+         {file("one/c.dat"), file("two/C.DAT")},
          {"", platform::FileSystemIgnoresCase ? sameName : ""}},
-        {"title files apart only in letter case", {file("one/d.dat"), file("three/D.v2")},
+        {"title files apart only in letter case",
+         {file("one/d.dat"), file("three/D.v2")},
          {"", platform::FileSystemIgnoresCase ? "map 1 of the batch writes" : ""}},
-        {"a folder", {file("maps.dat"), file("maps.dat") + "/", file("one/a.dat")},
+        {"a folder",
+         {file("maps.dat"), file("maps.dat") + "/", file("one/a.dat")},
          {file("maps.dat") + " is a folder, not a map file", file("maps.dat") + "/ is a folder, not a map file", ""}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove_all(folder / "out");
-        const size_t refused = static_cast<size_t>(std::count_if(c.says.begin(), c.says.end(), [](const std::string& s) { return !s.empty(); }));
+        const size_t refused = static_cast<size_t>(
+            std::count_if(c.says.begin(), c.says.end(), [](const std::string& s) { return !s.empty(); }));
         EXPECT_EQ(batch("daubster", "out", c.inputs, {"--seed", "8"}), refused == 0 ? ExitDone : ExitFailed);
         const std::vector<std::string> lines = linesOf(out.str());
         const std::string errors = err.str();

@@ -194,9 +194,9 @@ TEST(Inspect, ListsTheSampleMapAsJson)
         ++sectionsListed;
     EXPECT_EQ(sectionsListed, expected.size());
     for (const ExpectedSection& e : expected) {
-        const std::string object = "{\"section\":" + std::to_string(e.number) + ",\"offset\":" + std::to_string(e.offset) +
-                                   ",\"type\":" + std::to_string(e.type) + ",\"name\":\"" + e.name +
-                                   "\",\"storedLength\":" + std::to_string(e.storedLength) +
+        const std::string object = "{\"section\":" + std::to_string(e.number) +
+                                   ",\"offset\":" + std::to_string(e.offset) + ",\"type\":" + std::to_string(e.type) +
+                                   ",\"name\":\"" + e.name + "\",\"storedLength\":" + std::to_string(e.storedLength) +
                                    ",\"packingFlag\":" + std::to_string(e.packingFlag) +
                                    ",\"packed\":" + ((e.packingFlag & 1u) ? "true" : "false") +
                                    ",\"unpackedLength\":" + std::to_string(e.unpackedLength) + "}";
@@ -219,7 +219,8 @@ TEST_F(InspectFiles, ReportsEachKindOfDamageWithSectionOffsetAndFault)
     };
     std::vector<Case> cases;
     {
-        Case c{"ends inside a section header", validThen(), {"section 2 at offset 40", "ends inside the section header"}};
+        Case c{
+            "ends inside a section header", validThen(), {"section 2 at offset 40", "ends inside the section header"}};
         c.file.appendBytes(Bytes(11, 0));
         cases.push_back(std::move(c));
     }
@@ -234,17 +235,23 @@ TEST_F(InspectFiles, ReportsEachKindOfDamageWithSectionOffsetAndFault)
         cases.push_back(std::move(c));
     }
     {
-        Case c{"stored length above the buffer", {}, {"section 1 at offset 20", "stored length 655361 is more than 655360"}};
+        Case c{"stored length above the buffer",
+               {},
+               {"section 1 at offset 20", "stored length 655361 is more than 655360"}};
         c.file.addRawSection(8, 655361, 0, Bytes(20, 0));
         cases.push_back(std::move(c));
     }
     {
-        Case c{"literal group past the stored bytes", validThen(), {"section 2 at offset 40", "literal group", "reads past the stored length 3"}};
+        Case c{"literal group past the stored bytes",
+               validThen(),
+               {"section 2 at offset 40", "literal group", "reads past the stored length 3"}};
         c.file.addRawSection(6, 3, 1, Bytes{0x05, 1, 2});
         cases.push_back(std::move(c));
     }
     {
-        Case c{"repeat group past the stored bytes", {}, {"section 1 at offset 20", "repeat group", "reads past the stored length 3"}};
+        Case c{"repeat group past the stored bytes",
+               {},
+               {"section 1 at offset 20", "repeat group", "reads past the stored length 3"}};
         c.file.addRawSection(6, 3, 1, Bytes{0x01, 7, 0x83});
         cases.push_back(std::move(c));
     }
@@ -258,13 +265,17 @@ TEST_F(InspectFiles, ReportsEachKindOfDamageWithSectionOffsetAndFault)
         Bytes packed;
         for (int i = 0; i < 2561; ++i)
             packed.insert(packed.end(), {0x80, 0x00});
-        Case c{"unpacked length above the buffer", validThen(), {"section 2 at offset 40", "unpacked length is more than 655360"}};
+        Case c{"unpacked length above the buffer",
+               validThen(),
+               {"section 2 at offset 40", "unpacked length is more than 655360"}};
         c.file.addRawSection(8, static_cast<int32_t>(packed.size()), 1, packed);
         cases.push_back(std::move(c));
     }
     {
         // 30 bytes after the last section: read as a header of 0x41 bytes.
-        Case c{"trailing stretch of 30 bytes", validThen(), {"section 2 at offset 40", "stored length 1094795585 is more than 655360"}};
+        Case c{"trailing stretch of 30 bytes",
+               validThen(),
+               {"section 2 at offset 40", "stored length 1094795585 is more than 655360"}};
         c.file.appendBytes(Bytes(30, 0x41));
         cases.push_back(std::move(c));
     }
@@ -306,7 +317,8 @@ TEST_F(InspectFiles, ListsUpToTenTrailingBytesAsNotRead)
         const CliResult table = inspect({path});
         ASSERT_EQ(table.exitCode, ExitDone) << table.err;
         EXPECT_NE(table.out.find("1 sections"), std::string::npos) << table.out;
-        EXPECT_NE(table.out.find("bytes not read after the last section: " + std::to_string(trailing)), std::string::npos)
+        EXPECT_NE(table.out.find("bytes not read after the last section: " + std::to_string(trailing)),
+                  std::string::npos)
             << table.out;
         if (trailing > 0) {
             EXPECT_NE(table.out.find("(offset 40 to " + std::to_string(39 + trailing) + ")"), std::string::npos)
@@ -389,23 +401,22 @@ TEST_F(InspectFiles, PrintsExactlyThisListing)
 
     const CliResult json = inspect({path, "--json"});
     ASSERT_EQ(json.exitCode, ExitDone) << json.err;
-    EXPECT_EQ(json.out,
-              "{\"file\":" + nlohmann::json(path).dump() + ",\"size\":134,\"fileHeaderSize\":20,\"notes\":[],\"sections\":["
-              "{\"section\":1,\"offset\":20,\"type\":2,\"name\":\"base layer\",\"storedLength\":4,\"packingFlag\":1,"
-              "\"packed\":true,\"unpackedLength\":300},"
-              "{\"section\":2,\"offset\":36,\"type\":8,\"name\":\"attributes\",\"storedLength\":40,\"packingFlag\":0,"
-              "\"packed\":false,\"unpackedLength\":40},"
-              "{\"section\":3,\"offset\":88,\"type\":1234567,\"name\":\"\",\"storedLength\":3,\"packingFlag\":6,"
-              "\"packed\":false,\"unpackedLength\":3},"
-              "{\"section\":4,\"offset\":103,\"type\":29,\"name\":\"hex codes\",\"storedLength\":12,\"packingFlag\":2,"
-              "\"packed\":false,\"unpackedLength\":12}],"
-              "\"endOffset\":127,\"bytesNotRead\":7}\n");
+    EXPECT_EQ(
+        json.out,
+        "{\"file\":" + nlohmann::json(path).dump() +
+            ",\"size\":134,\"fileHeaderSize\":20,\"notes\":[],\"sections\":["
+            "{\"section\":1,\"offset\":20,\"type\":2,\"name\":\"base layer\",\"storedLength\":4,\"packingFlag\":1,"
+            "\"packed\":true,\"unpackedLength\":300},"
+            "{\"section\":2,\"offset\":36,\"type\":8,\"name\":\"attributes\",\"storedLength\":40,\"packingFlag\":0,"
+            "\"packed\":false,\"unpackedLength\":40},"
+            "{\"section\":3,\"offset\":88,\"type\":1234567,\"name\":\"\",\"storedLength\":3,\"packingFlag\":6,"
+            "\"packed\":false,\"unpackedLength\":3},"
+            "{\"section\":4,\"offset\":103,\"type\":29,\"name\":\"hex codes\",\"storedLength\":12,\"packingFlag\":2,"
+            "\"packed\":false,\"unpackedLength\":12}],"
+            "\"endOffset\":127,\"bytesNotRead\":7}\n");
 }
 
-TEST(Inspect, WantsAFileName)
-{
-    EXPECT_EQ(inspect({}).exitCode, ExitUsage);
-}
+TEST(Inspect, WantsAFileName) { EXPECT_EQ(inspect({}).exitCode, ExitUsage); }
 
 } // namespace
 } // namespace rutmire::cli

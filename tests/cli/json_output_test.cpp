@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <sstream>
 
-#include "changes/change_summary.h"
 #include "cli_runner.h"
+#include "changes/change_summary.h"
 #include "mapfile/title_file.h"
 #include "platform/paths.h"
 #include "support/summary_of_files.h"
@@ -122,8 +122,7 @@ TEST_F(JsonOutput, ARunsObjectHoldsEveryNameAsItIs)
 
 TEST_F(JsonOutput, ARunsObjectKeepsItsKeysInOrder)
 {
-    ASSERT_EQ(cli({"run", "sylvanwright", sampleMap(), file("w.dat"), "--seed", "9007199254740993", "--add",
-                   "--json"}),
+    ASSERT_EQ(cli({"run", "sylvanwright", sampleMap(), file("w.dat"), "--seed", "9007199254740993", "--add", "--json"}),
               ExitDone)
         << err.str();
     const nlohmann::ordered_json json = nlohmann::ordered_json::parse(out.str());
@@ -159,10 +158,10 @@ TEST_F(JsonOutput, ARunsChangesAreCountedUnderStableKeys)
     std::vector<std::string> keys;
     for (const auto& [key, value] : counts.items())
         keys.push_back(key);
-    EXPECT_EQ(keys, (std::vector<std::string>{"hexesChanged", "impassableAdded", "wallsAdded", "roadLost",
-                                              "treesAdded", "treesRemoved", "gainedMud", "lostMud", "roughAdded",
-                                              "trailAdded", "waterRemoved", "smokeUp", "smokeDown", "treesRetyped",
-                                              "treeDensity", "imageChanged", "raised", "lowered", "otherBytes"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"hexesChanged", "impassableAdded", "wallsAdded", "roadLost", "treesAdded",
+                                              "treesRemoved", "gainedMud", "lostMud", "roughAdded", "trailAdded",
+                                              "waterRemoved", "smokeUp", "smokeDown", "treesRetyped", "treeDensity",
+                                              "imageChanged", "raised", "lowered", "otherBytes"}));
     EXPECT_EQ(counts.at("hexesChanged"), summary.hexesChanged);
     for (int k = 0; k < changes::ChangeKinds; ++k)
         EXPECT_EQ(counts.at(std::string(changes::changeKey(changes::Change(k)))), summary.count(changes::Change(k)))

@@ -86,8 +86,8 @@ TEST_F(LargeFile, ALargestFileOfEmptySectionsIsReadInFlatMemory)
               static_cast<uintmax_t>(mapfile::FileHeaderSize + ZeroSections * mapfile::SectionHeaderSize));
     const std::string summary = rutmire::testing::readText(file("summary.txt"));
     EXPECT_NE(summary.find("   1000     0             0  copied\n... and " + std::to_string(ZeroSections - 1000) +
-                           " more sections: 0 changed, 0 too short and copied, " +
-                           std::to_string(ZeroSections - 1000) + " copied\n"),
+                           " more sections: 0 changed, 0 too short and copied, " + std::to_string(ZeroSections - 1000) +
+                           " copied\n"),
               std::string::npos)
         << summary.substr(summary.size() - std::min<size_t>(summary.size(), 300));
 }

@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/cli.h"
+#include "cli_runner.h"
 #include "decoded_map.h"
-#include "support/file_bytes.h"
+#include "cli/cli.h"
 #include "hexgrid/grid.h"
 #include "hexgrid/random_source.h"
 #include "hexgrid/selection_mask.h"
@@ -28,7 +28,7 @@
 #include "mapfile/image_code.h"
 #include "mapfile/scenario.h"
 #include "mapfile/section_types.h"
-#include "cli_runner.h"
+#include "support/file_bytes.h"
 #include "support/temp_folder.h"
 
 namespace rutmire::cli {
@@ -102,8 +102,8 @@ TEST_F(NoSurveyTaskRun, DaubsterChangesOnlyMudOnTheHexesItsMasksMark)
 
 TEST_F(NoSurveyTaskRun, AxlebreakerChangesOnlyRoadMudTrailAndRoughBits)
 {
-    run("axlebreaker", {"--seed", "3", "--chance", "60", "--grouping", "2", "--no-strict", "--mud", "--trail",
-                        "--rough"});
+    run("axlebreaker",
+        {"--seed", "3", "--chance", "60", "--grouping", "2", "--no-strict", "--mud", "--trail", "--rough"});
     expectOnlyTheseSectionsRewritten({Section::AttributeRecords});
 
     // Grouping 2: roads are converted on mask 3. With mud added a converted
@@ -139,8 +139,8 @@ TEST_F(NoSurveyTaskRun, AxlebreakerChangesOnlyRoadMudTrailAndRoughBits)
 
 TEST_F(NoSurveyTaskRun, HazemakerChangesOnlySmokeAndTheWind)
 {
-    run("hazemaker", {"--seed", "5", "--chance", "30", "--grouping", "4", "--strict", "--add", "--extra",
-                      "--remove", "--density", "60", "--wind", "NE"});
+    run("hazemaker", {"--seed", "5", "--chance", "30", "--grouping", "4", "--strict", "--add", "--extra", "--remove",
+                      "--density", "60", "--wind", "NE"});
     expectOnlyTheseSectionsRewritten({Section::SmokeLayer, Section::AttributeRecords, Section::Scenario});
 
     // Grouping 4 with all three boxes: added from mask 5, extra from mask 4,

@@ -33,13 +33,21 @@ TEST_F(CliRunner, TheToolDrawsWithItsPictureModuleAndReportsAPictureItCannotWrit
         std::string says;    // on stderr, or "" for nothing
     };
     const Case cases[] = {
-        {"run --picture", {"run", "axlebreaker", sampleMap(), file("a.dat"), "--seed", "3", "--picture", file("a.png")},
-         ExitDone, file("a.png"), ""},
+        {"run --picture",
+         {"run", "axlebreaker", sampleMap(), file("a.dat"), "--seed", "3", "--picture", file("a.png")},
+         ExitDone,
+         file("a.png"),
+         ""},
         {"run --picture into no folder",
-         {"run", "axlebreaker", sampleMap(), file("b.dat"), "--seed", "3", "--picture", missing}, ExitFailed, "",
+         {"run", "axlebreaker", sampleMap(), file("b.dat"), "--seed", "3", "--picture", missing},
+         ExitFailed,
+         "",
          "run: the map was written, but not the picture: cannot write " + missing + ": "},
         {"render", {"render", sampleMap(), file("c.png")}, ExitDone, file("c.png"), ""},
-        {"render into no folder", {"render", sampleMap(), missing}, ExitFailed, "",
+        {"render into no folder",
+         {"render", sampleMap(), missing},
+         ExitFailed,
+         "",
          "render: cannot write " + missing + ": "},
     };
     for (const Case& c : cases) {
@@ -50,7 +58,8 @@ TEST_F(CliRunner, TheToolDrawsWithItsPictureModuleAndReportsAPictureItCannotWrit
             EXPECT_EQ(rutmire::testing::readText(c.picture).substr(0, 8), "\x89PNG\r\n\x1a\n");
         }
         if (!c.says.empty()) {
-            EXPECT_NE(rutmire::testing::readText(file("err.txt")).find(c.says), std::string::npos) << rutmire::testing::readText(file("err.txt"));
+            EXPECT_NE(rutmire::testing::readText(file("err.txt")).find(c.says), std::string::npos)
+                << rutmire::testing::readText(file("err.txt"));
         }
     }
     EXPECT_TRUE(std::filesystem::exists(file("b.dat"))) << "the map is written before its picture";

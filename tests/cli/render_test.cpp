@@ -7,12 +7,12 @@
 #include <memory>
 
 #include "cli_runner.h"
+#include "changes/map_comparison.h"
+#include "changes/map_layers.h"
 #include "mapfile/title_file.h"
 #include "platform/paths.h"
 #include "render/hex_geometry.h"
 #include "render/hex_look.h"
-#include "changes/map_comparison.h"
-#include "changes/map_layers.h"
 #include "render/picture.h"
 
 namespace rutmire::cli {
@@ -35,7 +35,8 @@ public:
         const int stride = cairo_image_surface_get_stride(m_surface);
         uint32_t word = 0;
         std::memcpy(&word, data + static_cast<int>(point.y) * stride + 4 * static_cast<int>(point.x), sizeof word);
-        return render::Rgb{static_cast<uint8_t>(word >> 16), static_cast<uint8_t>(word >> 8), static_cast<uint8_t>(word)};
+        return render::Rgb{static_cast<uint8_t>(word >> 16), static_cast<uint8_t>(word >> 8),
+                           static_cast<uint8_t>(word)};
     }
 
 private:
@@ -56,7 +57,8 @@ TEST_F(RenderVerb, DrawsAMapAsItsHexesAre)
     for (hexgrid::HexIndex hex = 0; hex < hexgrid::HexCount; hex += 7) {
         const render::HexLook look = render::lookOf(map, hex);
         // A mark covers the centre of its hex.
-        const render::Rgb expected = look.mark == render::Mark::None ? render::fillColour(look) : render::markColour(look.mark);
+        const render::Rgb expected =
+            look.mark == render::Mark::None ? render::fillColour(look) : render::markColour(look.mark);
         wrong += png.at(render::hexCentre(hex, 3)) != expected;
     }
     EXPECT_EQ(wrong, 0);
@@ -171,7 +173,8 @@ TEST_F(RenderVerb, APictureNeverReplacesAMapATitleFileOrAnotherPictureUnasked)
 
     const int caseFolded = platform::FileSystemIgnoresCase ? ExitFailed : ExitDone;
     auto run = [&](const std::string& output, const std::string& picture, std::vector<std::string> more = {}) {
-        std::vector<std::string> args{"run", "daubster", file("in.dat"), file(output), "--seed", "1", "--picture", file(picture)};
+        std::vector<std::string> args{"run",    "daubster", file("in.dat"), file(output),
+                                      "--seed", "1",        "--picture",    file(picture)};
         args.insert(args.end(), more.begin(), more.end());
         return args;
     };
@@ -200,7 +203,9 @@ TEST_F(RenderVerb, APictureNeverReplacesAMapATitleFileOrAnotherPictureUnasked)
         // Names of files the command reads or writes.
         {"run: a map named .png as input and picture",
          {"run", "daubster", file("Map.png"), file("out2.dat"), "--seed", "1", "--picture", file("Map.png"), "--force"},
-         ExitFailed, "would replace the input map", "out2.dat"},
+         ExitFailed,
+         "would replace the input map",
+         "out2.dat"},
         {"run: the output named .png", run("new.png", "new.png", {"--force"}), ExitFailed,
          "would replace the output map", "new.png"},
         {"run: a hard link to the input", run("out3.dat", "in-link.png", {"--force"}), ExitFailed,
@@ -211,8 +216,11 @@ TEST_F(RenderVerb, APictureNeverReplacesAMapATitleFileOrAnotherPictureUnasked)
          "would replace the title file of the input", "out4.dat"},
         {"run: a link to the output's title file", run("out5.dat", "out-title-link.png", {"--force"}), ExitFailed,
          "would replace the title file of the output", "out5.dat"},
-        {"render: the map named .png", {"render", file("Map.png"), file("Map.png"), "--force"}, ExitFailed,
-         "would replace the map", ""},
+        {"render: the map named .png",
+         {"render", file("Map.png"), file("Map.png"), "--force"},
+         ExitFailed,
+         "would replace the map",
+         ""},
         {"render: a hard link to the map", draw("in-link.png", {"--force"}), ExitFailed, "would replace the map", ""},
         {"render: a link to the map's title file", draw("title-link.png", {"--force"}), ExitFailed,
          "would replace the title file of the map", ""},
@@ -221,14 +229,18 @@ TEST_F(RenderVerb, APictureNeverReplacesAMapATitleFileOrAnotherPictureUnasked)
         {"render: a link to the earlier map's title file",
          draw("before-title-link.png", {"--compare", file("before.dat"), "--force"}), ExitFailed,
          "would replace the title file of the earlier map", ""},
-        {"render: another case of the map's name", {"render", file("Map.png"), file("MAP.PNG")}, caseFolded,
-         platform::FileSystemIgnoresCase ? "would replace the map" : "", ""},
+        {"render: another case of the map's name",
+         {"render", file("Map.png"), file("MAP.PNG")},
+         caseFolded,
+         platform::FileSystemIgnoresCase ? "would replace the map" : "",
+         ""},
         // Existing pictures and folders.
         {"run: an existing picture", run("out6.dat", "old.png"), ExitFailed,
          "the picture " + file("old.png") + " already exists; use --force to replace it", "out6.dat"},
         {"render: an existing picture", draw("old.png"), ExitFailed, "already exists; use --force", ""},
         {"render: a folder", draw("folder.png", {"--force"}), ExitFailed, "is a folder, not a file", ""},
-        {"run: a folder", run("out7.dat", "folder.png", {"--force"}), ExitFailed, "is a folder, not a file", "out7.dat"},
+        {"run: a folder", run("out7.dat", "folder.png", {"--force"}), ExitFailed, "is a folder, not a file",
+         "out7.dat"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

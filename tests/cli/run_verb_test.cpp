@@ -6,15 +6,15 @@
 #include <random>
 #include <sstream>
 
+#include "cli_runner.h"
+#include "decoded_map.h"
 #include "changes/change_summary.h"
 #include "cli/cli.h"
-#include "decoded_map.h"
-#include "support/file_bytes.h"
 #include "mapfile/title_file.h"
 #include "mapgen/map_generator.h"
 #include "platform/files.h"
 #include "platform/paths.h"
-#include "cli_runner.h"
+#include "support/file_bytes.h"
 #include "support/summary_of_files.h"
 #include "support/temp_folder.h"
 
@@ -159,7 +159,8 @@ TEST_F(RunVerb, UsageErrorsExitTwoAndSayWhich)
     };
 #ifdef RUTMIRE_HAVE_RENDER
     cases.push_back({{"daubster", in, o, "--picture", file("p.png"), "--scale", "0x4"}, "--scale"});
-    cases.push_back({{"daubster", in, o, "--picture", file("p.png"), "--scale", "025"}, "--scale: 025 is outside 1..24"});
+    cases.push_back(
+        {{"daubster", in, o, "--picture", file("p.png"), "--scale", "025"}, "--scale: 025 is outside 1..24"});
 #endif
     for (const Case& c : cases) {
         std::string line;
@@ -178,9 +179,9 @@ TEST_F(RunVerb, UsageErrorsExitTwoAndSayWhich)
 TEST_F(RunVerb, NumbersAreDecimalWithOrWithoutLeadingZeros)
 {
     struct Case {
-        std::vector<std::string> padded;   // the options as typed
-        std::vector<std::string> plain;    // the same in plain decimal
-        std::vector<std::string> octal;    // what base detection would read
+        std::vector<std::string> padded; // the options as typed
+        std::vector<std::string> plain;  // the same in plain decimal
+        std::vector<std::string> octal;  // what base detection would read
     };
     const Case cases[] = {
         {{"daubster", "--chance", "050", "--seed", "0777"},
@@ -210,11 +211,10 @@ TEST_F(RunVerb, NumbersAreDecimalWithOrWithoutLeadingZeros)
     ASSERT_EQ(run({"daubster", SampleMap, file("s.dat"), "--seed", "0777"}), ExitDone) << err.str();
     EXPECT_NE(out.str().find("seed: 777\n"), std::string::npos) << out.str();
     // As many zeros in front as one likes: the window's seed field takes the same.
-    ASSERT_EQ(run({"daubster", SampleMap, file("t.dat"), "--seed", std::string(26, '0') + "18446744073709551615",
-                   "--json"}),
-              ExitDone);
-    EXPECT_NE(out.str().find("\"seed\":18446744073709551615,\"seedText\":\"18446744073709551615\","),
-              std::string::npos)
+    ASSERT_EQ(
+        run({"daubster", SampleMap, file("t.dat"), "--seed", std::string(26, '0') + "18446744073709551615", "--json"}),
+        ExitDone);
+    EXPECT_NE(out.str().find("\"seed\":18446744073709551615,\"seedText\":\"18446744073709551615\","), std::string::npos)
         << out.str();
     ASSERT_EQ(run({"daubster", SampleMap, file("u.dat"), "--seed", "0", "--json"}), ExitDone);
     EXPECT_NE(out.str().find("\"seed\":0,\"seedText\":\"0\","), std::string::npos) << out.str();
@@ -294,7 +294,8 @@ TEST_F(RunVerb, ATitleFileThatCannotBeReadIsNotedOnStderr)
         SCOPED_TRACE(c.what);
         const std::string output = file(std::string(c.what) + ".out.dat");
         ASSERT_EQ(run({"daubster", c.input, output, "--seed", "1"}), ExitDone) << err.str();
-        const std::string note = "note: The title file \"" + mapfile::TitleFileName(c.input) + "\" was not read: " + c.cause;
+        const std::string note =
+            "note: The title file \"" + mapfile::TitleFileName(c.input) + "\" was not read: " + c.cause;
         EXPECT_EQ(err.str(), note + "\n");
         EXPECT_EQ(out.str().find("title file \""), std::string::npos) << out.str();
         // The new map gets an empty title, as for a map without a title file.
@@ -337,9 +338,9 @@ TEST_F(RunVerb, SectionsPastTheFirstThousandAreCounted)
     EXPECT_EQ(header[1002], "title file written");
     EXPECT_EQ(decode(file("out.dat")).sections.size(), 1500u);
 
-    ASSERT_EQ(run({"daubster", file("many.dat"), file("out.dat"), "--seed", "1", "--chance", "50", "--json",
-                   "--force"}),
-              ExitDone);
+    ASSERT_EQ(
+        run({"daubster", file("many.dat"), file("out.dat"), "--seed", "1", "--chance", "50", "--json", "--force"}),
+        ExitDone);
     const std::string json = out.str();
     size_t listed = 0;
     for (size_t at = json.find("{\"number\":"); at != std::string::npos; at = json.find("{\"number\":", at + 1))
@@ -367,10 +368,12 @@ TEST_F(RunVerb, ADoneRunSaysWhatItChanged)
     ASSERT_EQ(summary.kinds.size(), 1u) << "Daubster only adds mud";
     EXPECT_EQ(summary.count(changes::Change::MudGained), summary.hexesChanged);
     const std::vector<std::string> lines = linesOf(out.str());
-    const std::vector<std::string> expected{"Daubster: " + SampleMap + " -> " + file("mud.dat"), "seed: 3",
+    const std::vector<std::string> expected{"Daubster: " + SampleMap + " -> " + file("mud.dat"),
+                                            "seed: 3",
                                             std::to_string(summary.hexesChanged) + " hexes changed",
                                             "  gained mud: " + std::to_string(summary.hexesChanged),
-                                            "title file written", "done"};
+                                            "title file written",
+                                            "done"};
     EXPECT_EQ(lines, expected) << out.str();
 
     ASSERT_EQ(run({"daubster", SampleMap, file("mud.dat"), "--seed", "3", "--force", "--sections"}), ExitDone);

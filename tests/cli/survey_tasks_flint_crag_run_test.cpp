@@ -17,8 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/cli.h"
+#include "cli_runner.h"
 #include "decoded_map.h"
+#include "cli/cli.h"
 #include "hexgrid/grid.h"
 #include "hexgrid/random_source.h"
 #include "hexgrid/selection_mask.h"
@@ -28,7 +29,6 @@
 #include "mapfile/image_code.h"
 #include "mapfile/page_sets.h"
 #include "mapfile/section_types.h"
-#include "cli_runner.h"
 #include "support/temp_folder.h"
 
 namespace rutmire::cli {
@@ -77,9 +77,9 @@ TEST_F(FlintCragRun, FlintscarWallsAndDisguisesUnoccupiedRoughAndMakesRoughImpas
 {
     constexpr uint64_t Seed = 2024;
     constexpr int Chance = 40;
-    const std::string output = run("flintscar", SampleMap, "flint.dat",
-                                   {"--seed", std::to_string(Seed), "--chance", std::to_string(Chance),
-                                    "--hazardous", "--impassable"});
+    const std::string output =
+        run("flintscar", SampleMap, "flint.dat",
+            {"--seed", std::to_string(Seed), "--chance", std::to_string(Chance), "--hazardous", "--impassable"});
     DecodedMap input = decode(SampleMap);
     DecodedMap out = decode(output);
     expectOnlyTheseSectionsRewritten(input, out, {Section::TreeLayer, Section::AttributeRecords});
@@ -101,8 +101,7 @@ TEST_F(FlintCragRun, FlintscarWallsAndDisguisesUnoccupiedRoughAndMakesRoughImpas
         const bool copy = roughImage && hazardous[h] && !occupied[h];
         const bool walls = roughBit && hazardous[h] && !occupied[h];
         const bool blocked = roughBit && impassable[h];
-        ASSERT_EQ(out.layer(Section::TreeLayer).code(h),
-                  copy ? base.code(h) : input.layer(Section::TreeLayer).code(h));
+        ASSERT_EQ(out.layer(Section::TreeLayer).code(h), copy ? base.code(h) : input.layer(Section::TreeLayer).code(h));
 
         const uint8_t* was = input.record(h).bytes();
         const uint8_t* now = out.record(h).bytes();

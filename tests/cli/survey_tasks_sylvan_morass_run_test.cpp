@@ -14,14 +14,14 @@
 #include <string>
 #include <vector>
 
-#include "cli/cli.h"
+#include "cli_runner.h"
 #include "decoded_map.h"
+#include "cli/cli.h"
 #include "mapfile/attribute_record.h"
 #include "mapfile/container.h"
 #include "mapfile/image_code.h"
 #include "mapfile/page_sets.h"
 #include "mapfile/section_types.h"
-#include "cli_runner.h"
 #include "support/temp_folder.h"
 
 namespace rutmire::cli {

@@ -109,7 +109,10 @@ const TaskFields Tasks[] = {
      {"--seed", "5", "--chance", "30", "--strict", "--add", "--extra", "--remove", "--density", "60", "--wind", "NE"},
      {Section::SmokeLayer, Section::AttributeRecords, Section::Scenario},
      {Field::SmokeLevel}},
-    {"morassifier", {"--seed", "9", "--chance", "50"}, {Section::TreeLayer, Section::AttributeRecords}, {Field::BocageAndWall}},
+    {"morassifier",
+     {"--seed", "9", "--chance", "50"},
+     {Section::TreeLayer, Section::AttributeRecords},
+     {Field::BocageAndWall}},
     {"sylvanwright",
      {"--seed", "8", "--chance", "60", "--grouping", "2", "--add", "--remove", "--hazardous", "--impassable",
       "--change-density", "--density", "40", "--prefer", "coniferous"},
@@ -184,8 +187,8 @@ TEST_F(TaskFieldsRun, EveryFieldATaskNamesIsOneItChanges)
             bool someRecordDiffers = false;
             for (int h = 0; h < hexgrid::HexCount && !someRecordDiffers; ++h) {
                 const auto expected = carried(was, now.data(), h, t.fields, left);
-                someRecordDiffers = !std::equal(expected.begin(), expected.end(),
-                                                now.data() + mapfile::AttributeRecordBytes * h);
+                someRecordDiffers =
+                    !std::equal(expected.begin(), expected.end(), now.data() + mapfile::AttributeRecordBytes * h);
             }
             EXPECT_TRUE(someRecordDiffers) << "the task never changes this field on the sample";
         }

@@ -46,12 +46,12 @@ NeighbourList neighboursByRowAndColumn(HexIndex hex)
     const int column = hex % MapColumns;
     const int shift = column % 2; // odd columns sit half a hex lower
     const int offsets[6][2] = {
-        {+1, 0},          // S
-        {shift, +1},      // SE
-        {shift - 1, +1},  // NE
-        {-1, 0},          // N
-        {shift - 1, -1},  // NW
-        {shift, -1},      // SW
+        {+1, 0},         // S
+        {shift, +1},     // SE
+        {shift - 1, +1}, // NE
+        {-1, 0},         // N
+        {shift - 1, -1}, // NW
+        {shift, -1},     // SW
     };
     NeighbourList list{};
     for (int slot = 0; slot < 6; ++slot) {
@@ -128,17 +128,15 @@ std::string pictureOfNeighbours(HexIndex hex, int rows, int columns)
 TEST(FindNeighboursTest, PicturesOfAnEvenAndAnOddColumn)
 {
     // Hex (row 1, column 2): even column, the side neighbours reach north.
-    EXPECT_EQ(pictureOfNeighbours(242, 4, 6),
-              ".432..\n"
-              ".5*1..\n"
-              "..0...\n"
-              "......\n");
+    EXPECT_EQ(pictureOfNeighbours(242, 4, 6), ".432..\n"
+                                              ".5*1..\n"
+                                              "..0...\n"
+                                              "......\n");
     // Hex (row 1, column 3): odd column, the side neighbours reach south.
-    EXPECT_EQ(pictureOfNeighbours(243, 4, 6),
-              "...3..\n"
-              "..4*2.\n"
-              "..501.\n"
-              "......\n");
+    EXPECT_EQ(pictureOfNeighbours(243, 4, 6), "...3..\n"
+                                              "..4*2.\n"
+                                              "..501.\n"
+                                              "......\n");
 }
 
 TEST(CountMarkedNeighboursTest, AllZeroAndAllOneMasks)

@@ -47,12 +47,9 @@ TEST(RandomSourceTest, BatchSeedsArePinned)
         size_t index;
         uint64_t expected;
     } cases[] = {
-        {0, 0, 0xe220a8397b1dcdafull},
-        {0, 1, 0x6e789e6aa1b965f4ull},
-        {1941, 0, 0x0f0690df99bf3465ull},
-        {1941, 1, 0x85e6cd0fc0b3c0a7ull},
-        {1941, 199, 0x02ce2b3c10afb8afull},
-        {UINT64_MAX, 0, 0xe4d971771b652c20ull},
+        {0, 0, 0xe220a8397b1dcdafull},          {0, 1, 0x6e789e6aa1b965f4ull},
+        {1941, 0, 0x0f0690df99bf3465ull},       {1941, 1, 0x85e6cd0fc0b3c0a7ull},
+        {1941, 199, 0x02ce2b3c10afb8afull},     {UINT64_MAX, 0, 0xe4d971771b652c20ull},
         {UINT64_MAX, 3, 0x6d1db36ccba982d2ull},
     };
     for (const Case& c : cases) {

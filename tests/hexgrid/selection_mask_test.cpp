@@ -145,7 +145,8 @@ void referenceBuild(std::array<SelectionMask, 6>& masks, int chance, bool strict
                 for (;;) {
                     const int j = random.RandomInt(static_cast<int>(list.size()));
                     const int hex = hexAt(list[static_cast<size_t>(j)]);
-                    if (i < seeds || plainGrowthTry(CountMarkedNeighbours(mask.data(), hex), random, oneNeighbourAbove)) {
+                    if (i < seeds ||
+                        plainGrowthTry(CountMarkedNeighbours(mask.data(), hex), random, oneNeighbourAbove)) {
                         mask[static_cast<size_t>(hex)] = 1;
                         list[static_cast<size_t>(j)] = list.back();
                         list.pop_back();
@@ -460,7 +461,6 @@ TEST(BuildMaskSetTest, DrawsMasksWithTheDistributionOfTheCandidatePool)
         });
         EXPECT_LT(largestT(library, earlier), SameBelow);
         EXPECT_GT(largestT(library, wrong), SameBelow) << "the comparison cannot tell a wrong weight";
-
     }
 }
 
@@ -611,20 +611,18 @@ TEST(BuildMaskSetTest, PicturesOfAScatterAndAGrownMask)
     // Chance 30, seed 1: the same share of hexes, scattered in mask 0 and
     // grown into a few large patches from count / 8 seeds in mask 5.
     const auto set = build(30, false, 1);
-    EXPECT_EQ(cornerPicture(set->masks[0], 6, 40),
-              "###...#.............#.#..##.#.##..#...##\n"
-              ".......#.......#.#.#.#.##..#.....#...##.\n"
-              "..#..#.....#....#...........#..#.##..#..\n"
-              "#..#..#.#......##...#.....###.......##..\n"
-              "#.#..#.##..#....#..#..#.##....#.##......\n"
-              "##......##.#..#.#...#..#................\n");
-    EXPECT_EQ(cornerPicture(set->masks[5], 6, 40),
-              "....###..................#.......#######\n"
-              "....###......###.....#...#.#......#####.\n"
-              ".....#......#.#######.##.##.......#...##\n"
-              "..........###..#.####...###.............\n"
-              ".#.......###....######.#.###.......#....\n"
-              ".##.......###..##..##..######..#.##.....\n");
+    EXPECT_EQ(cornerPicture(set->masks[0], 6, 40), "###...#.............#.#..##.#.##..#...##\n"
+                                                   ".......#.......#.#.#.#.##..#.....#...##.\n"
+                                                   "..#..#.....#....#...........#..#.##..#..\n"
+                                                   "#..#..#.#......##...#.....###.......##..\n"
+                                                   "#.#..#.##..#....#..#..#.##....#.##......\n"
+                                                   "##......##.#..#.#...#..#................\n");
+    EXPECT_EQ(cornerPicture(set->masks[5], 6, 40), "....###..................#.......#######\n"
+                                                   "....###......###.....#...#.#......#####.\n"
+                                                   ".....#......#.#######.##.##.......#...##\n"
+                                                   "..........###..#.####...###.............\n"
+                                                   ".#.......###....######.#.###.......#....\n"
+                                                   ".##.......###..##..##..######..#.##.....\n");
 }
 
 TEST(BuildMaskSetTest, ProcessMessagesAfterClearingEachMaskAndEachStrictPass)
@@ -637,17 +635,39 @@ TEST(BuildMaskSetTest, ProcessMessagesAfterClearingEachMaskAndEachStrictPass)
     };
     const int c = maskCount(5);
     const std::vector<Case> cases = {
-        {5, false,
-         {{0, 0, 0, 0, 0, 0}, {c, 0, 0, 0, 0, 0}, {c, c, 0, 0, 0, 0}, {c, c, c, 0, 0, 0},
-          {c, c, c, c, 0, 0}, {c, c, c, c, c, 0}, {c, c, c, c, c, c}}},
-        {5, true,
-         {{0, 0, 0, 0, 0, 0}, {c, 0, 0, 0, 0, 0}, {c, c, 0, 0, 0, 0}, {c, c, c, 0, 0, 0},
-          {c, c, c, c, 0, 0}, {c, c, c, c, 0, 0}, {c, c, c, c, c, 0}, {c, c, c, c, c, 0},
-          {c, c, c, c, c, c}, {c, c, c, c, c, c}}},
-        {0, true,
-         {{0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0},
-          {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0},
-          {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}}},
+        {5,
+         false,
+         {{0, 0, 0, 0, 0, 0},
+          {c, 0, 0, 0, 0, 0},
+          {c, c, 0, 0, 0, 0},
+          {c, c, c, 0, 0, 0},
+          {c, c, c, c, 0, 0},
+          {c, c, c, c, c, 0},
+          {c, c, c, c, c, c}}},
+        {5,
+         true,
+         {{0, 0, 0, 0, 0, 0},
+          {c, 0, 0, 0, 0, 0},
+          {c, c, 0, 0, 0, 0},
+          {c, c, c, 0, 0, 0},
+          {c, c, c, c, 0, 0},
+          {c, c, c, c, 0, 0},
+          {c, c, c, c, c, 0},
+          {c, c, c, c, c, 0},
+          {c, c, c, c, c, c},
+          {c, c, c, c, c, c}}},
+        {0,
+         true,
+         {{0, 0, 0, 0, 0, 0},
+          {0, 0, 0, 0, 0, 0},
+          {0, 0, 0, 0, 0, 0},
+          {0, 0, 0, 0, 0, 0},
+          {0, 0, 0, 0, 0, 0},
+          {0, 0, 0, 0, 0, 0},
+          {0, 0, 0, 0, 0, 0},
+          {0, 0, 0, 0, 0, 0},
+          {0, 0, 0, 0, 0, 0},
+          {0, 0, 0, 0, 0, 0}}},
         {100, true, {}},
     };
     for (const Case& k : cases) {

@@ -23,10 +23,8 @@ TEST(ClimateTable, EachClimateHasItsNamePagesAndHexCode)
     };
     // climate          name      ground raised trees hex code
     const Case cases[] = {
-        {Climate::Summer, "summer", 0, 1, 9, 4},
-        {Climate::Winter, "winter", 10, 11, 30, 21},
-        {Climate::Desert, "desert", 20, 21, 31, 39},
-        {Climate::Jungle, "jungle", 70, 71, 31, 119},
+        {Climate::Summer, "summer", 0, 1, 9, 4},     {Climate::Winter, "winter", 10, 11, 30, 21},
+        {Climate::Desert, "desert", 20, 21, 31, 39}, {Climate::Jungle, "jungle", 70, 71, 31, 119},
         {Climate::Rough, "rough", 76, 77, 9, 123},
     };
     ASSERT_EQ(std::size(cases), static_cast<size_t>(ClimateCount));

@@ -178,12 +178,8 @@ TEST(UnpackRunsTest, OnlyBitZeroOfThePackingWordMeansPacked)
         uint32_t flag;
         Bytes payload;
     } cases[] = {
-        {0, stored},
-        {1, {0x5A, 0x5A, 0x5A}},
-        {2, stored},
-        {3, {0x5A, 0x5A, 0x5A}},
-        {0xFFFFFFFEu, stored},
-        {0xFFFFFFFFu, {0x5A, 0x5A, 0x5A}},
+        {0, stored},           {1, {0x5A, 0x5A, 0x5A}},           {2, stored}, {3, {0x5A, 0x5A, 0x5A}},
+        {0xFFFFFFFEu, stored}, {0xFFFFFFFFu, {0x5A, 0x5A, 0x5A}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "packing flag " << c.flag);
@@ -218,12 +214,12 @@ TEST(UnpackRunsTest, UnpackedSectionFillsBothBuffersAlike)
 TEST(WriteSectionTest, UnchangedSectionsAreCopiedByteForByte)
 {
     const MapBytes map = MapBytes()
-                                       .section(2, 1, {0x02, 0x01, 0x02, 0x84, 0xFF})
-                                       .section(8, 0, {9, 8, 7, 6, 5})
-                                       .section(99, 2, {0x83, 0x5A})
-                                       .section(29, 1, {0x80, 0x00, 0x80, 0x01})
-                                       .section(-4, 0x12345670u, {})
-                                       .section(37, 0xFFFFFFFFu, {0x81, 0x07});
+                             .section(2, 1, {0x02, 0x01, 0x02, 0x84, 0xFF})
+                             .section(8, 0, {9, 8, 7, 6, 5})
+                             .section(99, 2, {0x83, 0x5A})
+                             .section(29, 1, {0x80, 0x00, 0x80, 0x01})
+                             .section(-4, 0x12345670u, {})
+                             .section(37, 0xFFFFFFFFu, {0x81, 0x07});
     EXPECT_EQ(rewrite(map.bytes()), map.bytes());
 }
 
@@ -248,9 +244,8 @@ TEST(WriteSectionTest, ChangedSectionIsWrittenUnpackedWithPackingWordZero)
             buffers.payload()[0] = static_cast<uint8_t>(~buffers.payload()[0]);
             return true;
         });
-        const Bytes expected =
-            concat({Bytes(map.bytes().begin(), map.bytes().begin() + FileHeaderSize),
-                    sectionBytes(8, static_cast<int32_t>(c.written.size()), 0, c.written)});
+        const Bytes expected = concat({Bytes(map.bytes().begin(), map.bytes().begin() + FileHeaderSize),
+                                       sectionBytes(8, static_cast<int32_t>(c.written.size()), 0, c.written)});
         EXPECT_EQ(out, expected);
     }
 }
@@ -268,16 +263,13 @@ TEST(WriteSectionTest, ChangedFlagAloneMakesTheSectionUnpacked)
 
 TEST(WriteSectionTest, OnlyTheChangedSectionsLoseTheirPacking)
 {
-    const MapBytes map = MapBytes()
-                                       .section(2, 1, {0x83, 0x01})
-                                       .section(8, 1, {0x83, 0x02})
-                                       .section(29, 2, {0x83, 0x03});
-    const Bytes out = rewrite(map.bytes(), [](const SectionHeader& header, SectionBuffers&) {
-        return header.sectionType == 8;
-    });
-    const Bytes expected = concat({Bytes(map.bytes().begin(), map.bytes().begin() + FileHeaderSize),
-                                   sectionBytes(2, 2, 1, {0x83, 0x01}), sectionBytes(8, 3, 0, {2, 2, 2}),
-                                   sectionBytes(29, 2, 2, {0x83, 0x03})});
+    const MapBytes map =
+        MapBytes().section(2, 1, {0x83, 0x01}).section(8, 1, {0x83, 0x02}).section(29, 2, {0x83, 0x03});
+    const Bytes out =
+        rewrite(map.bytes(), [](const SectionHeader& header, SectionBuffers&) { return header.sectionType == 8; });
+    const Bytes expected =
+        concat({Bytes(map.bytes().begin(), map.bytes().begin() + FileHeaderSize), sectionBytes(2, 2, 1, {0x83, 0x01}),
+                sectionBytes(8, 3, 0, {2, 2, 2}), sectionBytes(29, 2, 2, {0x83, 0x03})});
     EXPECT_EQ(out, expected);
 }
 
@@ -378,7 +370,7 @@ TEST(EndRuleTest, MoreSectionsComparesThePositionWithTheSizeLessTen)
         int64_t position;
         bool more;
     } cases[] = {
-        {0, 0, false}, {10, 0, false}, {11, 0, true},    {30, 20, false},
+        {0, 0, false},  {10, 0, false},  {11, 0, true},   {30, 20, false},
         {31, 20, true}, {31, 21, false}, {100, 89, true}, {100, 90, false},
     };
     for (const Case& c : cases) {
@@ -440,18 +432,18 @@ std::vector<DamagedCase> damagedCases()
     for (int i = 0; i <= BufferSize / 256; ++i)
         overfull.insert(overfull.end(), {0x80, 0x01});
     return {
-        {"file ends inside a section header", after(repeated(11, 0)), "section 2 at offset 36: ",
-         "ends inside the section header"},
-        {"trailing stretch of 11 bytes", MapBytes().loose(repeated(11, 7)).bytes(), "section 1 at offset 20: ",
-         "ends inside the section header"},
-        {"file ends inside a payload", after(sectionBytes(8, 100, 0, repeated(60, 9))), "section 2 at offset 36: ",
-         "ends inside the payload"},
+        {"file ends inside a section header", after(repeated(11, 0)),
+         "section 2 at offset 36: ", "ends inside the section header"},
+        {"trailing stretch of 11 bytes", MapBytes().loose(repeated(11, 7)).bytes(),
+         "section 1 at offset 20: ", "ends inside the section header"},
+        {"file ends inside a payload", after(sectionBytes(8, 100, 0, repeated(60, 9))),
+         "section 2 at offset 36: ", "ends inside the payload"},
         {"file ends inside a packed payload", after(sectionBytes(8, 100, 1, repeated(60, 0x81))),
          "section 2 at offset 36: ", "ends inside the payload"},
         {"header claiming one byte more than is left", after(sectionBytes(3, 11, 0, repeated(10, 0))),
          "section 2 at offset 36: ", "ends inside the payload"},
-        {"negative stored length", after(sectionBytes(8, -1, 0, repeated(20, 0))), "section 2 at offset 36: ",
-         "stored length -1 is negative"},
+        {"negative stored length", after(sectionBytes(8, -1, 0, repeated(20, 0))),
+         "section 2 at offset 36: ", "stored length -1 is negative"},
         {"most negative stored length", after(sectionBytes(8, INT32_MIN, 1, repeated(20, 0))),
          "section 2 at offset 36: ", "stored length -2147483648 is negative"},
         {"stored length above the buffer", after(sectionBytes(8, 900000, 0, repeated(20, 0))),
@@ -463,12 +455,12 @@ std::vector<DamagedCase> damagedCases()
         {"literal group reads past the stored bytes",
          after(concat({sectionBytes(8, 3, 1, {0x05, 0x41, 0x42}), sectionBytes(2, 0, 0, {})})),
          "section 2 at offset 36: ", "literal group at byte 0 reads past the stored length 3"},
-        {"literal of 256 short by one", after(concat({sectionBytes(8, 256, 1, concat({{0x00}, repeated(255, 1)})),
-                                                      repeated(12, 0)})),
+        {"literal of 256 short by one",
+         after(concat({sectionBytes(8, 256, 1, concat({{0x00}, repeated(255, 1)})), repeated(12, 0)})),
          "section 2 at offset 36: ", "reads past the stored length 256"},
         {"repeat group without its value byte",
-         after(concat({sectionBytes(8, 3, 1, {0x01, 0x41, 0x83}), repeated(12, 0x5A)})), "section 2 at offset 36: ",
-         "repeat group at byte 2 reads past the stored length 3"},
+         after(concat({sectionBytes(8, 3, 1, {0x01, 0x41, 0x83}), repeated(12, 0x5A)})),
+         "section 2 at offset 36: ", "repeat group at byte 2 reads past the stored length 3"},
         {"packed section with stored length 0", after(concat({sectionBytes(8, 0, 1, {}), repeated(12, 0)})),
          "section 2 at offset 36: ", "stored length 0"},
     };
@@ -587,8 +579,7 @@ TEST(DamagedFileTest, FileShorterThanItsHeaderIsAnError)
 
 TEST(DamagedFileTest, SectionsBeforeTheDamageAreWrittenFirst)
 {
-    const MapBytes map =
-        MapBytes().section(2, 1, {0x83, 0x01}).sectionClaiming(8, 50, 0, repeated(20, 0));
+    const MapBytes map = MapBytes().section(2, 1, {0x83, 0x01}).sectionClaiming(8, 50, 0, repeated(20, 0));
     std::istringstream in(asString(map.bytes()), std::ios::binary);
     std::ostringstream out(std::ios::binary);
     SectionBuffers buffers;
@@ -612,7 +603,7 @@ TEST(DamagedFileTest, UnpackingStaysInsideStoredBytesAndOutputRoom)
 {
     struct Case {
         const char* name;
-        Bytes memory;   // what lies in memory; only the first `stored` bytes are the section's
+        Bytes memory; // what lies in memory; only the first `stored` bytes are the section's
         int32_t stored;
         int32_t capacity;
     } cases[] = {

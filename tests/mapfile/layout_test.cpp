@@ -26,12 +26,9 @@ TEST(ImageCodeTest, PageAndIndexOfStoredBytes)
         uint8_t low, high;
         int page, index;
     } cases[] = {
-        {0, 0, 0, 0},
-        {249, 0, 0, 249},
-        {250, 0, 1, 0},
-        {255, 0, 1, 5},         // code 255
-        {0xC4, 0x09, 10, 0},    // code 2500
-        {0x33, 0x48, 73, 233},  // code 18483
+        {0, 0, 0, 0},           {249, 0, 0, 249}, {250, 0, 1, 0}, {255, 0, 1, 5}, // code 255
+        {0xC4, 0x09, 10, 0},                                                      // code 2500
+        {0x33, 0x48, 73, 233},                                                    // code 18483
         {0xFF, 0xF9, 255, 249}, // code 63999, the last image of page 255
         {0x00, 0xFA, 0, 0},     // code 64000: the page byte wraps to 0
         {0xFA, 0xFA, 1, 0},     // code 64250
@@ -61,9 +58,8 @@ TEST(ImageCodeTest, MakeImageCodeBuildsTheStoredBytes)
         int page, index;
         uint8_t low, high;
     } cases[] = {
-        {0, 0, 0x00, 0x00},   {9, 35, 0xED, 0x08},  {31, 0, 0x46, 0x1E},
-        {1, 31, 0x19, 0x01},  {10, 0, 0xC4, 0x09},  {73, 233, 0x33, 0x48},
-        {255, 249, 0xFF, 0xF9},
+        {0, 0, 0x00, 0x00},  {9, 35, 0xED, 0x08},   {31, 0, 0x46, 0x1E},    {1, 31, 0x19, 0x01},
+        {10, 0, 0xC4, 0x09}, {73, 233, 0x33, 0x48}, {255, 249, 0xFF, 0xF9},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "page " << c.page << " index " << c.index);
@@ -89,7 +85,7 @@ TEST(ImageCodeTest, EitherByte255MeansNoImage)
         uint8_t low, high;
         bool noImage;
     } cases[] = {
-        {255, 255, true}, {255, 0, true},  {255, 1, true},   {0, 255, true},  {0x10, 255, true},
+        {255, 255, true}, {255, 0, true},  {255, 1, true},    {0, 255, true},  {0x10, 255, true},
         {0, 0, false},    {254, 0, false}, {254, 254, false}, {0, 254, false}, {0xED, 0x08, false},
     };
     for (const Case& c : cases) {
@@ -348,8 +344,8 @@ TEST(SectionTypesTest, LayoutSizes)
         int32_t type;
         int32_t bytes;
     } cases[] = {
-        {1, 0},     {2, 48000}, {3, 48000},   {4, 48000},   {5, 48000}, {6, 48000}, {7, 48000},
-        {8, 480000}, {9, 0},    {28, 336000}, {29, 24000}, {37, 104},  {-2, 0},
+        {1, 0},      {2, 48000}, {3, 48000},   {4, 48000},  {5, 48000}, {6, 48000}, {7, 48000},
+        {8, 480000}, {9, 0},     {28, 336000}, {29, 24000}, {37, 104},  {-2, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "section type " << c.type);

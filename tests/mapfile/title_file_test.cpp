@@ -93,7 +93,10 @@ TEST(TitleFromFileBytesTest, FirstLineUpToTheFirstZero)
         {"empty file", "", ""},
         {"carriage return and line feed", "Bocage12\r\nsecond line\r\n", "Bocage12"},
         {"carriage return alone", "Bocage12\rrest", "Bocage12"},
-        {"byte 26", "Bocage12\x1A" "more text", "Bocage12"},
+        {"byte 26",
+         "Bocage12\x1A"
+         "more text",
+         "Bocage12"},
         {"line feed alone does not end the line", "ab\ncd\r\nef", "ab\ncd"},
         {"written by the system", "Kursk"s + std::string(195, '\0'), "Kursk"},
         {"zero bytes inside the line", "ab\0cd\r\n"s, "ab"},
@@ -115,7 +118,9 @@ TEST(TitleCodePageTest, ConvertsBetweenUtf8AndWindows1252)
     } cases[] = {
         {"ascii", "Road to Arnhem", "Road to Arnhem"},
         {"euro sign", "\u20AC", "\x80"},
-        {"latin letters", "S\u00FCd \u00C4 \u00E9 \u00FF", "S\xFC" "d \xC4 \xE9 \xFF"},
+        {"latin letters", "S\u00FCd \u00C4 \u00E9 \u00FF",
+         "S\xFC"
+         "d \xC4 \xE9 \xFF"},
         {"no-break space", "\u00A0", "\xA0"},
         {"letters of the 0x80 row", "\u0160\u0153\u017E\u0178", "\x8A\x9C\x9E\x9F"},
         {"punctuation of the 0x80 row", "\u2013\u2014\u2018\u2019\u201C\u201D\u2026\u2122",
@@ -138,14 +143,23 @@ TEST(TitleCodePageTest, UnmappableOrMalformedBecomesQuestionMark)
         {"CJK character", "a\u4E2Db", "a?b"},
         {"outside the basic plane", "a\U0001F600b", "a?b"},
         {"latin letter beyond the code page", "\u0100", "?"},
-        {"lone continuation byte", "a\x80" "b", "a?b"},
+        {"lone continuation byte",
+         "a\x80"
+         "b",
+         "a?b"},
         {"sequence cut short", "a\xC3", "a?"},
         {"sequence broken by ascii", "a\xC3(b", "a?(b"},
-        {"overlong zero", "a\xC0\x80" "b", "a?b"},
+        {"overlong zero",
+         "a\xC0\x80"
+         "b",
+         "a?b"},
         {"overlong letter", "\xE0\x81\x81", "?"},
         {"surrogate half", "\xED\xA0\x80", "?"},
         {"beyond the last code point", "\xF4\x90\x80\x80", "?"},
-        {"invalid lead byte", "\xFF" "a", "?a"},
+        {"invalid lead byte",
+         "\xFF"
+         "a",
+         "?a"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -174,7 +188,8 @@ TEST(TitleCodePageTest, OtherCodePagesThroughTheSystem)
     } cases[] = {
 #if defined(_WIN32)
         {"Polish", 1250, "Za\u017C\u00F3\u0142\u0107 g\u0119\u015Bl\u0105", "Za\xBF\xF3\xB3\xE6 g\xEA\x9Cl\xB9"},
-        {"Russian", 1251, "\u0411\u043E\u0439 \u0437\u0430 \u041A\u0438\u0435\u0432", "\xC1\xEE\xE9 \xE7\xE0 \xCA\xE8\xE5\xE2"},
+        {"Russian", 1251, "\u0411\u043E\u0439 \u0437\u0430 \u041A\u0438\u0435\u0432",
+         "\xC1\xEE\xE9 \xE7\xE0 \xCA\xE8\xE5\xE2"},
         {"Greek", 1253, "\u039C\u03AC\u03C7\u03B7", "\xCC\xDC\xF7\xE7"},
 #else
         {"Polish letters in Windows-1252", 1250, "\u00F3", "\xF3"},
@@ -239,19 +254,13 @@ protected:
         std::ofstream out(m_dir / "pzmap001.cmt", std::ios::binary);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
-    void writeTitleFile(const TitleBuffer& buffer) const
-    {
-        writeTitleFile(std::string(buffer.begin(), buffer.end()));
-    }
+    void writeTitleFile(const TitleBuffer& buffer) const { writeTitleFile(std::string(buffer.begin(), buffer.end())); }
 
     rutmire::testing::TempFolder m_temp{"rutmire-title"};
     fs::path m_dir = m_temp.path();
 };
 
-TEST_F(ReadTitleFileTest, MissingFileGivesNothing)
-{
-    EXPECT_EQ(ReadTitleFile(map()), std::nullopt);
-}
+TEST_F(ReadTitleFileTest, MissingFileGivesNothing) { EXPECT_EQ(ReadTitleFile(map()), std::nullopt); }
 
 TEST_F(ReadTitleFileTest, AnythingButARegularFileGivesNothingAndSaysWhy)
 {
@@ -260,13 +269,15 @@ TEST_F(ReadTitleFileTest, AnythingButARegularFileGivesNothingAndSaysWhy)
         std::function<void(const fs::path&)> make;
         const char* cause;
     };
-    std::vector<Case> cases{
+    std::vector<Case> cases
+    {
         {"a folder", [](const fs::path& p) { fs::create_directory(p); }, "it is a folder, not a file"},
 #if !defined(_WIN32)
-        // Neither may block or fill the memory: a pipe has no writer, and
-        // /dev/zero never ends.
-        {"a pipe", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, "not a regular file"},
-        {"a link to /dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }, "not a regular file"},
+            // Neither may block or fill the memory: a pipe has no writer, and
+            // /dev/zero never ends.
+            {"a pipe", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, "not a regular file"},
+            {"a link to /dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); },
+             "not a regular file"},
 #endif
     };
     for (const Case& c : cases) {
@@ -329,8 +340,10 @@ TEST_F(ReadTitleFileTest, LongTitleIsCutTo199OnTheWayOut)
 
 TEST_F(ReadTitleFileTest, CodePageTitleIsReadAsUtf8)
 {
-    writeTitleFile("\x80 100 S\xFC" "d\r\n");
-    EXPECT_EQ(ReadTitleFile(map()), "\u20AC 100 S\u00FC" "d");
+    writeTitleFile("\x80 100 S\xFC"
+                   "d\r\n");
+    EXPECT_EQ(ReadTitleFile(map()), "\u20AC 100 S\u00FC"
+                                    "d");
 }
 
 } // namespace

@@ -52,8 +52,8 @@ Bytes unpack(const Bytes& packed)
 {
     Bytes out(mapfile::BufferSize);
     std::string fault;
-    const int32_t produced =
-        mapfile::UnpackRuns(packed.data(), static_cast<int32_t>(packed.size()), out.data(), mapfile::BufferSize, &fault);
+    const int32_t produced = mapfile::UnpackRuns(packed.data(), static_cast<int32_t>(packed.size()), out.data(),
+                                                 mapfile::BufferSize, &fault);
     EXPECT_GE(produced, 0) << fault;
     out.resize(static_cast<size_t>(std::max(produced, 0)));
     return out;
@@ -238,8 +238,8 @@ TEST(WritingFiles, TwoWritersAtOnceLeaveOneWholeFileAndNoTemporaryFile)
         SCOPED_TRACE(writer.what);
         TempFolder folder;
         const std::filesystem::path path = folder.path() / "pzmap001.dat";
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(old.data()),
-                                                    static_cast<std::streamsize>(old.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(old.data()), static_cast<std::streamsize>(old.size()));
         std::atomic<int> ready{0};
         std::atomic<int> writing{2};
         std::atomic<int> written{0};

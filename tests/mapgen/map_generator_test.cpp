@@ -147,10 +147,8 @@ struct ClimateExpectation {
 
 // climate            theatre pages  trees swamp  hex codes of the ground page
 constexpr ClimateExpectation ClimateExpectations[] = {
-    {Climate::Summer, {0, 1}, 9, 5, {1, 2, 3}},
-    {Climate::Winter, {10, 11}, 30, 16, {18, 19, 20}},
-    {Climate::Desert, {20, 21}, 31, 57, {36, 37, 38}},
-    {Climate::Jungle, {70, 71}, 31, 57, {116, 117, 118}},
+    {Climate::Summer, {0, 1}, 9, 5, {1, 2, 3}},        {Climate::Winter, {10, 11}, 30, 16, {18, 19, 20}},
+    {Climate::Desert, {20, 21}, 31, 57, {36, 37, 38}}, {Climate::Jungle, {70, 71}, 31, 57, {116, 117, 118}},
     {Climate::Rough, {76, 77}, 9, 5, {120, 121, 122}},
 };
 
@@ -169,7 +167,8 @@ TEST(GenerateMap, HoldsEveryKindOfTerrainInEachClimate)
         const mapfile::ImageLayer layer5 = layer(Type::Layer5);
         const mapfile::ImageLayer trees = layer(Type::TreeLayer);
         const mapfile::ImageLayer smoke = layer(Type::SmokeLayer);
-        const mapfile::AttributeLayer attributes(const_cast<uint8_t*>(map.find(Type::AttributeRecords)->payload.data()));
+        const mapfile::AttributeLayer attributes(
+            const_cast<uint8_t*>(map.find(Type::AttributeRecords)->payload.data()));
         const mapfile::ImageListLayer lists(map.find(Type::ImageLists)->payload.data());
         const Bytes& hexCodes = map.find(Type::HexCodes)->payload;
 
@@ -220,21 +219,24 @@ TEST(GenerateMap, HoldsEveryKindOfTerrainInEachClimate)
             n["feature in layer 5"] += layer5.hasImage(h) && mapfile::isMember(layer5.page(h), mapfile::FeaturePages);
             n["rough water feature"] +=
                 layer5.hasImage(h) && mapfile::isMember(layer5.page(h), mapfile::RoughWaterPages);
-            n["top image in layer 5"] += layer5.hasImage(h) && !mapfile::isMember(layer5.page(h), mapfile::FeaturePages);
-            n["raised image in layer 3"] += layer3.hasImage(h) && mapfile::isMember(layer3.page(h), mapfile::RaisedPages) &&
-                                            layer3.index(h) < 31;
-            n["slope images that move"] += mapfile::isMember(base.page(h), mapfile::GroundPages) && base.index(h) >= 31 &&
-                                           base.index(h) <= 35;
+            n["top image in layer 5"] +=
+                layer5.hasImage(h) && !mapfile::isMember(layer5.page(h), mapfile::FeaturePages);
+            n["raised image in layer 3"] +=
+                layer3.hasImage(h) && mapfile::isMember(layer3.page(h), mapfile::RaisedPages) && layer3.index(h) < 31;
+            n["slope images that move"] +=
+                mapfile::isMember(base.page(h), mapfile::GroundPages) && base.index(h) >= 31 && base.index(h) <= 35;
             const auto list = lists.record(h);
             listCounts.insert(list.storedCount());
             for (int k = 1; k <= list.usableCount(); ++k)
-                n["raised image in list"] += mapfile::isMember(mapfile::ImagePage(list.entry(k)), mapfile::RaisedPages) &&
-                                             mapfile::ImageIndex(list.entry(k)) < 31;
+                n["raised image in list"] +=
+                    mapfile::isMember(mapfile::ImagePage(list.entry(k)), mapfile::RaisedPages) &&
+                    mapfile::ImageIndex(list.entry(k)) < 31;
             codes.insert(hexCodes[static_cast<size_t>(h)]);
             for (const int neighbour : hexgrid::FindNeighbours(h))
                 if (neighbour != hexgrid::OffMap && !record.hasWaterBits() &&
                     !attributes.record(neighbour).hasWaterBits())
-                    steepest = std::max(steepest, std::abs(record.elevation() - attributes.record(neighbour).elevation()));
+                    steepest =
+                        std::max(steepest, std::abs(record.elevation() - attributes.record(neighbour).elevation()));
         }
         for (const auto& [what, count] : n)
             EXPECT_GT(count, 0) << what;

@@ -26,9 +26,9 @@ TEST(AsciiCase, OnlyTheAsciiLettersFold)
         {"a", "b", false},
         {"daubster", "daubsters", false},
         {"daubster", "daubste", false},
-        {"@", "`", false},  // 0x40 and 0x60 lie beside the letters
-        {"[", "{", false},  // as do 0x5B and 0x7B
-        {"\xC9", "\xE9", false}, // É and é in Latin-1: not ASCII letters
+        {"@", "`", false},                 // 0x40 and 0x60 lie beside the letters
+        {"[", "{", false},                 // as do 0x5B and 0x7B
+        {"\xC9", "\xE9", false},           // É and é in Latin-1: not ASCII letters
         {"K\xC3\x89", "k\xC3\xA9", false}, // nor in UTF-8
     };
     for (const Case& c : cases) {

@@ -121,9 +121,9 @@ TEST(NameCaseProbe, TheBatchsKeysAndTheSameFileCheckAgree)
         {base / "real" / "a.dat", base / "real" / "." / "a.dat", false},
         {base / "real" / "new.dat", base / "real" / "NEW.dat", false}, // neither there
         {base / "real" / "new.dat", base / "real" / "other.dat", false},
-        {base / "real" / "a.dat", base / "real" / "hard.dat", true},     // one file, two names
-        {base / "link" / "a.dat", base / "real" / "a.dat", true},        // through a folder's link
-        {base / "link" / "new.dat", base / "real" / "new.dat", true},    // there too, before it is
+        {base / "real" / "a.dat", base / "real" / "hard.dat", true},  // one file, two names
+        {base / "link" / "a.dat", base / "real" / "a.dat", true},     // through a folder's link
+        {base / "link" / "new.dat", base / "real" / "new.dat", true}, // there too, before it is
         {base / "link" / "new.dat", base / "real" / "NEW.DAT", true},
     };
     for (const bool ignores : {false, true}) {

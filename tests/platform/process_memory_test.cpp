@@ -74,8 +74,8 @@ TEST(ProcessMemoryDeathTest, ARunsBuffersComeFromTheHeapKeptInLargePages)
             for (const char* at : {raw + 4096, raw + 640 * 1024 - 1, payload, payload + 640 * 1024 - 1}) {
                 const Mapping mapping = mappingOf(at);
                 if (mapping.name != "[heap]" || mapping.flags.find(" hg") == std::string::npos) {
-                    std::fprintf(stderr, "%p: mapping \"%s\", %s\n", static_cast<const void*>(at),
-                                 mapping.name.c_str(), mapping.flags.c_str());
+                    std::fprintf(stderr, "%p: mapping \"%s\", %s\n", static_cast<const void*>(at), mapping.name.c_str(),
+                                 mapping.flags.c_str());
                     kept = false;
                 }
             }

@@ -49,9 +49,11 @@ TEST(InstallFolders, WindowsProbeTakesTheFirstFolderHoldingTheGame)
         {"only D Games", {dGames + "mech.exe"}, dGames + "Maps\\pzmap001.dat"},
         {"only D MatrixGames", {dMatrix + "mech.exe"}, dMatrix + "Maps\\pzmap001.dat"},
         {"C Games before C Program Files", {cProgram + "mech.exe", cGames + "mech.exe"}, cGames + "Maps\\pzmap001.dat"},
-        {"D Program Files before D Games", {dGames + "mech.exe", dProgram + "mech.exe"},
+        {"D Program Files before D Games",
+         {dGames + "mech.exe", dProgram + "mech.exe"},
          dProgram + "Maps\\pzmap001.dat"},
-        {"any drive C folder before drive D", {dProgram + "mech.exe", cMatrix + "mech.exe"},
+        {"any drive C folder before drive D",
+         {dProgram + "mech.exe", cMatrix + "mech.exe"},
          cMatrix + "Maps\\pzmap001.dat"},
         {"a Maps folder without the game is no hit", {cGames + "Maps\\pzmap001.dat"}, "C:\\pzmap001.dat"},
     };
@@ -203,7 +205,8 @@ TEST_F(WineFolders, DocumentsFolderWinsOverTheHomeFolder)
 
     // The default Wine prefix is still the home folder's.
     touch(m_root / "home/.wine/drive_c/Games/Steel Panthers World At War/mech.exe");
-    EXPECT_EQ(probeGameInput(e), (m_root / "home/.wine/drive_c/Games/Steel Panthers World At War/Maps/pzmap001.dat").string());
+    EXPECT_EQ(probeGameInput(e),
+              (m_root / "home/.wine/drive_c/Games/Steel Panthers World At War/Maps/pzmap001.dat").string());
 
     // On Windows "C:\\" stays, whatever the documents folder.
     InstallEnvironment windows = windowsWith({});

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "window_start_fixture.h"
 #include "changes/change_summary.h"
 #include "run/run.h"
 #include "run/settings_file.h"
@@ -18,7 +19,6 @@
 #include "window/main_presenter.h"
 #include "window/window_layout.h"
 #include "window/window_texts.h"
-#include "window_start_fixture.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -193,20 +193,45 @@ TEST_F(PresenterTest, StartupNamesComeFromSettingsArgumentsOrInstallFolders)
         {"two arguments", "", {"/maps/d/", "/maps/e"}, false, "/maps/d/pzmap001.dat", "/maps/e/pzmap999.dat"},
         {"stored input wins over the arguments",
          "[General]\r\nInput filename=/stored/in.dat\r\nOutput filename=\r\n",
-         {"/maps/d", "/maps/e"}, true, "/stored/in.dat", "/maps/e/pzmap999.dat"},
-        {"stored output spelled with a capital O", "[general]\r\nOutput filename = /stored/out.dat\r\n", {}, false,
-         home + "/pzmap001.dat", "/stored/out.dat"},
-        {"game in D:\\Games", "", {}, true,
+         {"/maps/d", "/maps/e"},
+         true,
+         "/stored/in.dat",
+         "/maps/e/pzmap999.dat"},
+        {"stored output spelled with a capital O",
+         "[general]\r\nOutput filename = /stored/out.dat\r\n",
+         {},
+         false,
+         home + "/pzmap001.dat",
+         "/stored/out.dat"},
+        {"game in D:\\Games",
+         "",
+         {},
+         true,
          (m_root / "wine/dosdevices/d:/Games/Steel Panthers World At War/Maps/pzmap001.dat").string(),
          home + "/pzmap999.dat"},
-        {"an argument wins over the install folders", "", {"/maps/d"}, true, "/maps/d/pzmap001.dat",
+        {"an argument wins over the install folders",
+         "",
+         {"/maps/d"},
+         true,
+         "/maps/d/pzmap001.dat",
          home + "/pzmap999.dat"},
         {"a map opened with the window wins over the stored input",
-         "[General]\r\nInput filename=/stored/in.dat\r\n", {opened}, true, opened, home + "/pzmap999.dat"},
+         "[General]\r\nInput filename=/stored/in.dat\r\n",
+         {opened},
+         true,
+         opened,
+         home + "/pzmap999.dat"},
         {"a map opened with the window keeps the stored output",
-         "[General]\r\nOutput filename=/stored/out.dat\r\n", {opened, "/maps/e"}, false, opened,
+         "[General]\r\nOutput filename=/stored/out.dat\r\n",
+         {opened, "/maps/e"},
+         false,
+         opened,
          "/stored/out.dat"},
-        {"a map opened with the window and an output folder", "", {opened, "/maps/e"}, false, opened,
+        {"a map opened with the window and an output folder",
+         "",
+         {opened, "/maps/e"},
+         false,
+         opened,
          "/maps/e/pzmap999.dat"},
     };
     writeBytes(opened, "a map");
@@ -262,8 +287,15 @@ TEST_F(PresenterTest, TaskSwitchShowsOnlyTheTasksControlsAndDescription)
          "attributes.",
          "Adjust \"Grouping\" slider to specify random bad road placement (1 = many small patches, 4 = few large "
          "patches)."},
-        {1, "Cragheaver", {"chkMountWater"}, "Raise entire map", -1, 4, 2,
-         "This will raise an entire map by 30 metres.", "Check \"Raise water\" to allow water on high elevations."},
+        {1,
+         "Cragheaver",
+         {"chkMountWater"},
+         "Raise entire map",
+         -1,
+         4,
+         2,
+         "This will raise an entire map by 30 metres.",
+         "Check \"Raise water\" to allow water on high elevations."},
         {2, "Daubster", with({chance, grouping}, {"chkMudAdd", "chkMudRemove"}), "Adjust mud", 15, 7, 1,
          "This will add or remove mud, without changing the terrain graphics. Using this can produce brown, clear "
          "terrain, as well as green, muddy terrain.",
@@ -281,9 +313,8 @@ TEST_F(PresenterTest, TaskSwitchShowsOnlyTheTasksControlsAndDescription)
          "This will make swamps and marshes much more treacherous for vehicles.",
          "Adjust \"Chance\" slider to specify how frequently to make changes (0% = never, 100% = always)"},
         {6, "Sylvanwright",
-         with({chance, density, grouping},
-              {"chkHazardous", "chkImpassable", "chkTreeAdd", "chkTreeRemove", "chkTreeDensity", "lblTreePrefer",
-               "comboPrefer"}),
+         with({chance, density, grouping}, {"chkHazardous", "chkImpassable", "chkTreeAdd", "chkTreeRemove",
+                                            "chkTreeDensity", "lblTreePrefer", "comboPrefer"}),
          "Adjust tree types", 50, 14, 4,
          "This will change the appearance of trees, their density, and their ability to stop or immobilise "
          "vehicles. Trees can also be added or removed.",
@@ -358,12 +389,9 @@ TEST_F(PresenterTest, EnterPressesTheFocusedPushButtonElseProcess)
         std::optional<std::string_view> withoutTask;
     };
     const Case cases[] = {
-        {"btnAbout", "btnAbout", "btnAbout"},
-        {"btnExit", "btnExit", "btnExit"},
-        {"btnProcess", "btnProcess", std::nullopt},
-        {"edtTitle", "btnProcess", std::nullopt},
-        {"btnInput", "btnProcess", std::nullopt},
-        {"comboTask", "btnProcess", std::nullopt},
+        {"btnAbout", "btnAbout", "btnAbout"},       {"btnExit", "btnExit", "btnExit"},
+        {"btnProcess", "btnProcess", std::nullopt}, {"edtTitle", "btnProcess", std::nullopt},
+        {"btnInput", "btnProcess", std::nullopt},   {"comboTask", "btnProcess", std::nullopt},
         {"", "btnProcess", std::nullopt},
     };
     for (const Case& c : cases) {
@@ -469,10 +497,10 @@ TEST_F(PresenterTest, OptionValuesAreHeldAsTheirControlsHoldThem)
         int held;
     };
     const Case cases[] = {
-        {TaskOption::Hazardous, 5, 1},   {TaskOption::Hazardous, 0, 0},  {TaskOption::Chance, 150, 100},
-        {TaskOption::Density, -3, 0},    {TaskOption::Grouping, 0, 1},   {TaskOption::Grouping, 3, 3},
-        {TaskOption::Wind, 5, 5},        {TaskOption::Wind, 6, -1},      {TaskOption::Wind, -4, -1},
-        {TaskOption::Prefer, 2, 2},      {TaskOption::Prefer, 3, -1},
+        {TaskOption::Hazardous, 5, 1}, {TaskOption::Hazardous, 0, 0}, {TaskOption::Chance, 150, 100},
+        {TaskOption::Density, -3, 0},  {TaskOption::Grouping, 0, 1},  {TaskOption::Grouping, 3, 3},
+        {TaskOption::Wind, 5, 5},      {TaskOption::Wind, 6, -1},     {TaskOption::Wind, -4, -1},
+        {TaskOption::Prefer, 2, 2},    {TaskOption::Prefer, 3, -1},
     };
     MainPresenter& presenter = open();
     for (const Case& c : cases) {
@@ -983,8 +1011,8 @@ TEST_F(PresenterTest, RunIgnoresProcessTaskChangesAndExitUntilItEnds)
     EXPECT_FALSE(closePendingThen);
     // The run's own controls are disabled; the labels, the description and
     // About and Exit stay live.
-    for (const char* name : {"comboTask", "edtInput", "btnInput", "edtOutput", "btnOutput", "edtTitle",
-                             "btnProcess", "scrProcess", "scrLumpiness", "chkMudroadMud", "chkDespeckle"})
+    for (const char* name : {"comboTask", "edtInput", "btnInput", "edtOutput", "btnOutput", "edtTitle", "btnProcess",
+                             "scrProcess", "scrLumpiness", "chkMudroadMud", "chkDespeckle"})
         EXPECT_EQ(enabledThen.count(name), 0u) << name;
     for (const char* name : {"memoDesc", "btnAbout", "btnExit", "lblChance", "lblProcess", "Label1"})
         EXPECT_EQ(enabledThen.count(name), 1u) << name;
@@ -1085,18 +1113,23 @@ TEST_F(PresenterTest, TitleLimitIsTheLongerOf32AndTheTitlesLength)
         {"all deleted", "", 32},
         {"short", "Short", 32},
         // A field counts UTF-16 units: two bytes of UTF-8 are one, four are two.
-        {"accented letters", std::string(20, 't') + [] {
-             std::string e;
-             for (int i = 0; i < 20; ++i)
-                 e += "\xC3\xA9";
-             return e;
-         }(), 40},
-        {"letters past the first 65536", [] {
+        {"accented letters",
+         std::string(20, 't') +
+             [] {
+                 std::string e;
+                 for (int i = 0; i < 20; ++i)
+                     e += "\xC3\xA9";
+                 return e;
+             }(),
+         40},
+        {"letters past the first 65536",
+         [] {
              std::string s;
              for (int i = 0; i < 17; ++i)
                  s += "\xF0\x9F\x98\x80";
              return s;
-         }(), 34},
+         }(),
+         34},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -16,17 +16,17 @@
 #include <thread>
 #include <vector>
 
+#include "manual_preview_runner.h"
+#include "window_start_fixture.h"
 #include "changes/change_summary.h"
 #include "changes/map_comparison.h"
 #include "cli/cli.h"
-#include "manual_preview_runner.h"
 #include "render/picture_plan.h"
 #include "run/run.h"
 #include "run/settings_file.h"
 #include "run/task_options.h"
 #include "window/main_presenter.h"
 #include "window/window_texts.h"
-#include "window_start_fixture.h"
 
 namespace rutmire::window {
 namespace {

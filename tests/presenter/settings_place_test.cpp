@@ -205,15 +205,16 @@ TEST(SettingsPlace, AReadOnlyFileBesideIsReadAndTheFirstWriteGoesToTheUsersFolde
     struct Case {
         const char* what;
         std::string beside;
-        int lastTask;     // read before the first write
-        std::string own;  // the user's file after it
+        int lastTask;    // read before the first write
+        std::string own; // the user's file after it
         size_t notes;
     };
     const std::string byHand = "; by hand\r\n[General]\r\nInput filename=C:\\maps\\old.dat\r\nLast Task=2\r\n\r\n"
                                "[Daubster]\r\nChance=30\r\n";
     const Case cases[] = {
         {"read whole", byHand, 2,
-         "; by hand\r\n[General]\r\nInput filename=C:\\maps\\old.dat\r\nLast Task=5\r\n\r\n[Daubster]\r\nChance=30\r\n", 0},
+         "; by hand\r\n[General]\r\nInput filename=C:\\maps\\old.dat\r\nLast Task=5\r\n\r\n[Daubster]\r\nChance=30\r\n",
+         0},
         // Nothing of it can be kept, and nothing of it is lost either: it
         // stays as it is, and the user's file starts empty.
         {"larger than 1 MiB", "[General]\r\nLast Task=2\r\n;" + std::string(SettingsFileLimit, 'x') + "\r\n", -1,

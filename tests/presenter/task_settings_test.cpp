@@ -98,8 +98,8 @@ TEST_F(SettingsFixture, WithNoFileEveryTaskLoadsItsDefaults)
     base.grouping = 3;
     base.density = 61;
     const Case cases[] = {
-        {TaskKind::Axlebreaker, 50, 4, 61}, {TaskKind::Cragheaver, 77, 3, 61}, {TaskKind::Daubster, 15, 2, 61},
-        {TaskKind::Flintscar, 50, 3, 61},   {TaskKind::Hazemaker, 10, 4, 25},  {TaskKind::Morassifier, 50, 3, 61},
+        {TaskKind::Axlebreaker, 50, 4, 61},  {TaskKind::Cragheaver, 77, 3, 61}, {TaskKind::Daubster, 15, 2, 61},
+        {TaskKind::Flintscar, 50, 3, 61},    {TaskKind::Hazemaker, 10, 4, 25},  {TaskKind::Morassifier, 50, 3, 61},
         {TaskKind::Sylvanwright, 50, 4, 25},
     };
     for (const Case& c : cases) {
@@ -176,7 +176,6 @@ TEST_F(SettingsFixture, AWriteThatFailsSaysWhereAndWritesNoMore)
     } catch (const SettingsWriteError& e) {
         EXPECT_EQ(std::string(e.what()), "Unable to write to " + unwritable.string());
     }
-
 }
 
 TEST_F(SettingsFixture, AFileThatCannotBeReadGivesTheDefaultsOneNoteAndIsNotWrittenOver)
@@ -195,8 +194,7 @@ TEST_F(SettingsFixture, AFileThatCannotBeReadGivesTheDefaultsOneNoteAndIsNotWrit
          "it is larger than 1 MiB"},
         {"a folder", [](const fs::path& path) { fs::create_directory(path); }, platform::FolderCause},
 #ifndef _WIN32
-        {"a FIFO", [](const fs::path& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); },
-         platform::NotRegularCause},
+        {"a FIFO", [](const fs::path& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }, platform::NotRegularCause},
         {"not readable",
          [](const fs::path& path) {
              writeText(path, "[General]\r\nLast Task=3\r\n");

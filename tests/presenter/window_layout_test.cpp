@@ -14,11 +14,11 @@
 #include <utility>
 #include <vector>
 
+#include "window_start_fixture.h"
 #include "run/task_options.h"
 #include "window/main_presenter.h"
 #include "window/window_layout.h"
 #include "window/window_texts.h"
-#include "window_start_fixture.h"
 
 namespace rutmire::window {
 namespace {

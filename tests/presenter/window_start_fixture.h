@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "mapgen/map_generator.h"
 #include "scripted_dialogs.h"
+#include "mapgen/map_generator.h"
 #include "support/file_bytes.h"
 #include "support/temp_folder.h"
 #include "window/main_presenter.h"

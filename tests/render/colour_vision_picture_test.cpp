@@ -7,17 +7,17 @@
 #include <cairo.h>
 
 #include <algorithm>
-#include <cstring>
-#include <map>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "colour_vision.h"
+#include "render_fixture.h"
 #include "render/hex_geometry.h"
 #include "render/picture.h"
-#include "render_fixture.h"
 
 namespace rutmire::render {
 namespace {
@@ -69,9 +69,17 @@ TEST(ColourVisionPicture, MudRoughGroundAndTrailsAreToldApartAtScaleThree)
     } const cases[]{
         {"mud on summer ground", Mud, 2405, [](MapDraft& m, int h) { m.record(h).setMud(); }},
         {"rough ground", Rough, 2410, [](MapDraft& m, int h) { m.record(h).setRough(); }},
-        {"mud on rough ground", Mud, 2415, [](MapDraft& m, int h) { m.record(h).setRough(); m.record(h).setMud(); }},
+        {"mud on rough ground", Mud, 2415,
+         [](MapDraft& m, int h) {
+             m.record(h).setRough();
+             m.record(h).setMud();
+         }},
         {"a trail on summer ground", Trail, 2420, [](MapDraft& m, int h) { m.record(h).setTrail(); }},
-        {"a trail on rough ground", Trail, 2425, [](MapDraft& m, int h) { m.record(h).setRough(); m.record(h).setTrail(); }},
+        {"a trail on rough ground", Trail, 2425,
+         [](MapDraft& m, int h) {
+             m.record(h).setRough();
+             m.record(h).setTrail();
+         }},
         {"summer ground", Plain, 2430, [](MapDraft&, int) {}},
     };
     MapDraft draft;
@@ -154,10 +162,12 @@ TEST(ColourVisionPicture, TheSampleMapAsEachFormOfColourBlindnessSeesIt)
         uint32_t word = 0;
         std::memcpy(&word,
                     cairo_image_surface_get_data(back) +
-                        static_cast<ptrdiff_t>(centre.y) * cairo_image_surface_get_stride(back) + 4 * static_cast<int>(centre.x),
+                        static_cast<ptrdiff_t>(centre.y) * cairo_image_surface_get_stride(back) +
+                        4 * static_cast<int>(centre.x),
                     sizeof word);
         const Rgb expected = testing::seen(Palette::Mud, vision);
-        EXPECT_EQ((Rgb{static_cast<uint8_t>(word >> 16), static_cast<uint8_t>(word >> 8), static_cast<uint8_t>(word)}), expected);
+        EXPECT_EQ((Rgb{static_cast<uint8_t>(word >> 16), static_cast<uint8_t>(word >> 8), static_cast<uint8_t>(word)}),
+                  expected);
         cairo_surface_destroy(back);
     }
 }

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "colour_vision.h"
+#include "render_fixture.h"
 #include "render/change_colours.h"
 #include "render/picture_plan.h"
-#include "render_fixture.h"
 
 namespace rutmire::render {
 namespace {

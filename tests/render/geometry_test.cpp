@@ -77,12 +77,12 @@ TEST(HexGeometry, AMarkFillsTheMiddleOfItsHexAndNeverVanishes)
         double radius;
     };
     const Case cases[] = {
-        {1, 0.8},                     // the inner circle (0.58) would be less than a pixel
-        {2, std::sqrt(3.0) * 2 / 3},  // the inner circle, 1.15
-        {3, std::sqrt(3.0)},          // the inner circle, 1.73
-        {4, 2.0},                     // the inner circle (2.31) capped at 2 pixels
-        {6, 2.0},                     // 45% of the corner radius is only 1.8
-        {10, 3.0},                    // 45% of 6.67
+        {1, 0.8},                    // the inner circle (0.58) would be less than a pixel
+        {2, std::sqrt(3.0) * 2 / 3}, // the inner circle, 1.15
+        {3, std::sqrt(3.0)},         // the inner circle, 1.73
+        {4, 2.0},                    // the inner circle (2.31) capped at 2 pixels
+        {6, 2.0},                    // 45% of the corner radius is only 1.8
+        {10, 3.0},                   // 45% of 6.67
         {30, 9.0},
     };
     for (const Case& c : cases) {

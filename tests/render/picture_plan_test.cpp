@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "render/picture_plan.h"
 #include "render_fixture.h"
+#include "render/picture_plan.h"
 
 namespace rutmire::render {
 namespace {
@@ -118,8 +118,8 @@ TEST(PicturePlan, AComparisonFadesTheMapAndColoursEachHexThatDiffers)
         const HexPaint& paint = plan.hexes[static_cast<size_t>(hex)];
         const Rgb faded = fadedColour(fillColour(lookOf(afterLayers, hex)));
         const Rgb expected = hex == 100 || hex == 101 || hex == 300 ? changeColour(Change::MudGained)
-                             : hex == 200                          ? blend(faded, changeColour(Change::Raised), TintShare)
-                                                                   : faded;
+                             : hex == 200 ? blend(faded, changeColour(Change::Raised), TintShare)
+                                          : faded;
         if ((paint.fill != expected || paint.mark != Mark::None) && ++wrong <= 5)
             ADD_FAILURE() << "hex " << hex << " is painted " << paint.fill << ", not " << expected;
     }

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "render_fixture.h"
 #include "render/hex_geometry.h"
 #include "render/picture.h"
 #include "render/picture_plan.h"
-#include "render_fixture.h"
 
 namespace rutmire::render {
 namespace {
@@ -74,7 +74,7 @@ TEST(PictureText, TheLegendGrowsWithTheScaleWithinBounds)
         int smaller, larger;
         double ratio; // of the larger picture's legend to the smaller's
     } const cases[]{
-        {1, 4, 1.0},   // at the default scale and below, one size
+        {1, 4, 1.0}, // at the default scale and below, one size
         {4, 8, 2.0},
         {6, 12, 2.0},
         {12, 24, 1.0}, // three times the default size at most

@@ -8,8 +8,8 @@
 #include <iterator>
 #include <string>
 
-#include "render/picture.h"
 #include "render_fixture.h"
+#include "render/picture.h"
 
 namespace rutmire::render {
 namespace {

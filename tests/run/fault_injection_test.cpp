@@ -9,12 +9,12 @@
 #include <functional>
 #include <sstream>
 
-#include "run/run.h"
-#include "run/task_options.h"
 #include "faulty_files.h"
+#include "test_files.h"
 #include "mapfile/title_file.h"
 #include "mapgen/map_generator.h"
-#include "test_files.h"
+#include "run/run.h"
+#include "run/task_options.h"
 
 namespace rutmire::run {
 namespace {
@@ -29,7 +29,7 @@ using Bytes = std::vector<uint8_t>;
 // Where each section of a map file starts, as the container reads it.
 struct SectionPlace {
     int32_t sectionType;
-    int64_t offset;       // of its header
+    int64_t offset; // of its header
     int32_t storedLength;
     bool packed;
 };
@@ -194,8 +194,9 @@ TEST_F(FaultFixture, AWriteThatFailsAfterNBytesFailsTheRunAndTheWholeMapLandsOth
         int32_t changedType = 0;
         const Bytes clean = cleanOutput(task, &changedType);
         const std::vector<SectionPlace> outputPlaces = sectionPlaces(clean);
-        const SectionPlace& changed = *std::find_if(outputPlaces.begin(), outputPlaces.end(),
-                                                    [&](const SectionPlace& p) { return p.sectionType == changedType; });
+        const SectionPlace& changed =
+            *std::find_if(outputPlaces.begin(), outputPlaces.end(),
+                          [&](const SectionPlace& p) { return p.sectionType == changedType; });
         for (const FailurePoint& point : failurePoints(clean, outputPlaces, changed)) {
             for (const bool hadOutput : {false, true}) {
                 SCOPED_TRACE(std::string(tasks::taskName(task)) + ", writing the map, " + point.where + " (" +
@@ -253,7 +254,8 @@ TEST_F(FaultFixture, AMapThatCannotBeCreatedOrRenamedFailsTheRun)
                 const std::vector<std::string> before = folder.listing();
                 FaultyFiles files;
                 c.inject(files);
-                expectFailedAndNothingLost(run(task, files), c.cause, c.namesTheInput ? input : output, hadOutput, before);
+                expectFailedAndNothingLost(run(task, files), c.cause, c.namesTheInput ? input : output, hadOutput,
+                                           before);
                 std::filesystem::remove(output);
                 std::filesystem::remove(outputTitle);
             }

@@ -22,14 +22,14 @@ class FaultyFiles : public run::FileAccess {
 public:
     int readsOpened = 0;
     bool failOpenRead = false;
-    bool failCreate = false;      // of the map (not the title file)
+    bool failCreate = false;       // of the map (not the title file)
     bool noMemoryToCreate = false; // the map's create finds no memory left
     bool failTitleCreate = false;
-    bool failRename = false;      // of the map
+    bool failRename = false; // of the map
     bool failTitleRename = false;
-    long failWriteAfter = -1;     // bytes into the map
+    long failWriteAfter = -1; // bytes into the map
     long failTitleWriteAfter = -1;
-    long failReadAfter = -1;      // bytes into the input
+    long failReadAfter = -1; // bytes into the input
 
     std::unique_ptr<std::istream> openForReading(const std::filesystem::path& path) override
     {
@@ -48,7 +48,8 @@ public:
             throw run::FileAccessError("injected create failure");
         if (!title && noMemoryToCreate)
             throw std::bad_alloc();
-        return std::make_unique<FaultyOutput>(run::localFiles().createBeside(target), title ? failTitleWriteAfter : failWriteAfter,
+        return std::make_unique<FaultyOutput>(run::localFiles().createBeside(target),
+                                              title ? failTitleWriteAfter : failWriteAfter,
                                               title ? failTitleRename : failRename);
     }
     bool exists(const std::filesystem::path& path) override { return run::localFiles().exists(path); }
@@ -147,8 +148,7 @@ private:
             , m_buffer(m_real->stream(), budget < 0 ? LONG_MAX : budget)
             , m_stream(&m_buffer)
             , m_failRename(failRename)
-        {
-        }
+        {}
         std::ostream& stream() override { return m_stream; }
         void close() override
         {

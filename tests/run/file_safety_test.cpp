@@ -8,12 +8,12 @@
 #include <set>
 #include <thread>
 
-#include "run/run.h"
-#include "run/task_options.h"
+#include "test_files.h"
 #include "mapfile/container.h"
 #include "mapfile/title_file.h"
 #include "mapgen/map_generator.h"
-#include "test_files.h"
+#include "run/run.h"
+#include "run/task_options.h"
 
 #if !defined(_WIN32)
 #include <sys/stat.h>
@@ -28,7 +28,8 @@ using rutmire::testing::writeBytes;
 using tasks::TaskKind;
 using Bytes = std::vector<uint8_t>;
 
-const Bytes DesignerNotes{'N', 'o', 't', 'e', 's', '\r', '\n', 'l', 'i', 'n', 'e', ' ', '2', '\r', '\n', 'l', 'i', 'n', 'e', ' ', '3'};
+const Bytes DesignerNotes{'N', 'o', 't',  'e',  's', '\r', '\n', 'l', 'i', 'n', 'e',
+                          ' ', '2', '\r', '\n', 'l', 'i',  'n',  'e', ' ', '3'};
 
 Bytes smallMap()
 {
@@ -132,7 +133,8 @@ TEST(RunFileSafety, AnExistingTitleFileIsReplacedOnlyWithConsentLikeTheMap)
             return c.answer;
         };
         auto workspace = std::make_unique<Workspace>();
-        const RunResult result = ProcessRun(*workspace, requestFor(folder.file("in.dat"), folder.file("out.dat")), callbacks);
+        const RunResult result =
+            ProcessRun(*workspace, requestFor(folder.file("in.dat"), folder.file("out.dat")), callbacks);
         EXPECT_EQ(result.status, c.status) << result.message;
         std::vector<std::string> expected;
         for (const std::string& name : c.asked)
@@ -222,20 +224,21 @@ TEST(RunFileSafety, AnInputThatIsNoMapFileFailsAtOnceAndWritesNothing)
         std::function<void(const std::string&)> make;
         std::string message; // a part of it
     };
-    std::vector<Case> cases{
+    std::vector<Case> cases
+    {
         {"a folder", [](const std::string& name) { std::filesystem::create_directory(name); },
          "it is a folder, not a file"},
-        {"larger than any map",
-         [](const std::string& name) {
-             writeBytes(name, smallMap());
-             std::filesystem::resize_file(name, mapfile::MaxMapFileSize + 1);
-         },
-         "is too large to be a map: the file holds " + std::to_string(mapfile::MaxMapFileSize + 1) + " bytes, more than the " +
-             std::to_string(mapfile::MaxMapFileSize)},
+            {"larger than any map",
+             [](const std::string& name) {
+                 writeBytes(name, smallMap());
+                 std::filesystem::resize_file(name, mapfile::MaxMapFileSize + 1);
+             },
+             "is too large to be a map: the file holds " + std::to_string(mapfile::MaxMapFileSize + 1) +
+                 " bytes, more than the " + std::to_string(mapfile::MaxMapFileSize)},
 #if !defined(_WIN32)
-        // Opening a pipe for reading would wait for a writer: it is refused
-        // before any byte is read.
-        {"a pipe", [](const std::string& name) { ASSERT_EQ(mkfifo(name.c_str(), 0600), 0); }, "not a regular file"},
+            // Opening a pipe for reading would wait for a writer: it is refused
+            // before any byte is read.
+            {"a pipe", [](const std::string& name) { ASSERT_EQ(mkfifo(name.c_str(), 0600), 0); }, "not a regular file"},
 #endif
     };
     for (const Case& c : cases) {
@@ -273,9 +276,10 @@ TEST(RunFileSafety, ThousandsOfTinySectionsMakeOneNoteAndBoundedReports)
     EXPECT_EQ(result.changedSectionCount, 0);
     EXPECT_EQ(result.sections.size(), MaxSectionReports);
     ASSERT_EQ(result.notes.size(), 1u);
-    EXPECT_EQ(result.notes[0], "3000 sections are shorter than their layouts (1 (type 8, 4 bytes), 2 (type 8, 4 bytes), "
-                               "3 (type 8, 4 bytes), 4 (type 8, 4 bytes), 5 (type 8, 4 bytes) and 2995 more): passed "
-                               "through as stored");
+    EXPECT_EQ(result.notes[0],
+              "3000 sections are shorter than their layouts (1 (type 8, 4 bytes), 2 (type 8, 4 bytes), "
+              "3 (type 8, 4 bytes), 4 (type 8, 4 bytes), 5 (type 8, 4 bytes) and 2995 more): passed "
+              "through as stored");
     EXPECT_EQ(readBytes(folder.file("out.dat")), builder.bytes());
 }
 
@@ -333,7 +337,8 @@ TEST(RunFileSafety, SeveralRunsAtOnceOnOneOutputLeaveOneCompleteMapOfARunThatSuc
         bool fromASuccessfulRun = false;
         for (int i = 0; i < Runs; ++i) {
             const RunResult& result = results[static_cast<size_t>(i)];
-            EXPECT_TRUE(result.status == RunStatus::Done || (result.status == RunStatus::Failed && !result.message.empty()))
+            EXPECT_TRUE(result.status == RunStatus::Done ||
+                        (result.status == RunStatus::Failed && !result.message.empty()))
                 << result.message;
             if (result.status == RunStatus::Done && left == alone[100 + static_cast<uint64_t>(i)])
                 fromASuccessfulRun = true;

@@ -6,12 +6,12 @@
 
 #include <span>
 
+#include "test_files.h"
 #include "mapgen/map_generator.h"
 #include "run/input_digest.h"
 #include "run/memory_files.h"
 #include "run/run.h"
 #include "run/task_options.h"
-#include "test_files.h"
 
 namespace rutmire::run {
 namespace {

@@ -3,11 +3,11 @@
 // the file system's: on Windows "A.DAT" and "a.dat" are one file, on Linux two.
 #include <gtest/gtest.h>
 
-#include "run/run.h"
 #include "mapfile/title_file.h"
 #include "platform/map_name.h"
 #include "platform/name_case.h"
 #include "platform/paths.h"
+#include "run/run.h"
 #include "support/platform_fixtures.h"
 
 namespace rutmire::run {
@@ -83,8 +83,8 @@ TEST(SameFileCheck, LetterCaseCountsOnlyWhereTheFileSystemHeedsIt)
         std::string a;
         std::string b;
     } cases[] = {
-        {base + "a.dat", base + "A.DAT"},         // the input exists
-        {base + "out.dat", base + "OUT.dat"},     // neither exists yet
+        {base + "a.dat", base + "A.DAT"},                       // the input exists
+        {base + "out.dat", base + "OUT.dat"},                   // neither exists yet
         {base + "k\xC3\xA4rte.dat", base + "K\xC3\x84RTE.DAT"}, // a-umlaut, A-umlaut
     };
     for (const Case& c : cases) {

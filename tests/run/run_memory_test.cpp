@@ -9,10 +9,10 @@
 #include <iostream>
 #include <new>
 
+#include "test_files.h"
+#include "mapgen/map_generator.h"
 #include "run/run.h"
 #include "run/task_options.h"
-#include "mapgen/map_generator.h"
-#include "test_files.h"
 
 namespace {
 
@@ -131,8 +131,8 @@ TEST(RunMemory, AThousandRunsInOneProcessKeepThePeakMemoryFlat)
     long after50 = 0;
     for (int run = 1; run <= 1000; ++run) {
         const TaskKind task = tasks::AllTaskKinds[static_cast<size_t>(run % tasks::TaskKindCount)];
-        const RunResult result = ProcessRun(*workspace, requestFor(inputs[run % inputs.size()], output, task, run),
-                                            callbacks);
+        const RunResult result =
+            ProcessRun(*workspace, requestFor(inputs[run % inputs.size()], output, task, run), callbacks);
         ASSERT_EQ(result.status, RunStatus::Done) << "run " << run << ": " << result.message;
         if (run == 50)
             after50 = peakResidentKiB();

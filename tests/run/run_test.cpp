@@ -5,15 +5,15 @@
 #include <set>
 #include <sstream>
 
-#include "run/run.h"
-#include "run/task_options.h"
+#include "faulty_files.h"
+#include "test_files.h"
 #include "mapfile/attribute_record.h"
 #include "mapfile/climate.h"
 #include "mapfile/title_file.h"
 #include "mapgen/map_generator.h"
 #include "platform/paths.h"
-#include "faulty_files.h"
-#include "test_files.h"
+#include "run/run.h"
+#include "run/task_options.h"
 
 namespace rutmire::run {
 namespace {
@@ -25,10 +25,10 @@ using rutmire::testing::writeBytes;
 using tasks::TaskKind;
 
 // Runs and fails the test with the run's message when the run did not end as expected.
-#define EXPECT_RUN(call, expected)                                          \
-    do {                                                                    \
-        const RunResult run_result_ = (call);                               \
-        EXPECT_EQ(run_result_.status, expected) << run_result_.message;     \
+#define EXPECT_RUN(call, expected)                                                                                     \
+    do {                                                                                                               \
+        const RunResult run_result_ = (call);                                                                          \
+        EXPECT_EQ(run_result_.status, expected) << run_result_.message;                                                \
     } while (false)
 
 // Records which section types each pass hands it; optionally sets the Mud bit
@@ -156,7 +156,8 @@ TEST_F(RunFixture, UnchangedSectionsAreCopiedAsStoredAndChangedOnesUnpacked)
     installRecorder(TaskKind::Daubster, /*changeAttributes=*/true);
     const RunResult result = ProcessRun(*workspace, request, callbacks);
     ASSERT_EQ(result.status, RunStatus::Done);
-    std::istringstream in(std::string(reinterpret_cast<const char*>(readBytes(output).data()), readBytes(output).size()));
+    std::istringstream in(
+        std::string(reinterpret_cast<const char*>(readBytes(output).data()), readBytes(output).size()));
     mapfile::MapReader reader(in);
     mapfile::SectionBuffers buffers;
     reader.readFileHeader(buffers.raw());

@@ -10,10 +10,10 @@
 #include <thread>
 #include <vector>
 
+#include "test_files.h"
 #include "platform/files.h"
 #include "run/settings_file.h"
 #include "support/settings_fixture.h"
-#include "test_files.h"
 
 namespace rutmire::run {
 namespace {
@@ -194,8 +194,8 @@ bool isWholeFile(const std::string& text, int writes)
         int count = 0;
         const std::string_view digits = line.substr(std::min<size_t>(line.size(), 6));
         const auto [next, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), count);
-        if (!line.starts_with("Count=") || ec != std::errc() || next != digits.data() + digits.size() ||
-            count < 1 || count > writes)
+        if (!line.starts_with("Count=") || ec != std::errc() || next != digits.data() + digits.size() || count < 1 ||
+            count > writes)
             return false;
     }
     return true;

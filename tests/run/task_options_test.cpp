@@ -34,9 +34,9 @@ TEST(TaskOptionTable, EveryOptionHasOneRowAndEveryRowItsOwnControl)
         EXPECT_FALSE(d.caption.empty());
         EXPECT_FALSE(d.commandLineName.empty());
         EXPECT_EQ(d.commandLineName.find_first_of(" =,!"), std::string_view::npos) << "a flag name is one word";
-        EXPECT_TRUE(std::any_of(tasks::AllTaskKinds.begin(), tasks::AllTaskKinds.end(),
-                                [&](TaskKind kind) { return taskHasOption(kind, d.option); }))
-            << "an option no task shows";
+        EXPECT_TRUE(std::any_of(tasks::AllTaskKinds.begin(), tasks::AllTaskKinds.end(), [&](TaskKind kind) {
+            return taskHasOption(kind, d.option);
+        })) << "an option no task shows";
     }
 }
 
@@ -151,7 +151,7 @@ TEST(TaskOptionTable, ValuesOutsideTheirRangeAreBroughtIn)
 {
     struct Case {
         OptionKind kind;
-        int offset;                 // from the end of the range it lies beyond
+        int offset; // from the end of the range it lies beyond
         bool below;
         int (*expected)(const OptionDescription&);
     };
@@ -213,8 +213,8 @@ TEST(TaskOptionTable, ListItemsAreFoundByTheirCommandLineNames)
             std::string otherCase = name;
             for (char& c : otherCase)
                 c = static_cast<char>(std::islower(static_cast<unsigned char>(c)) ? std::toupper(c) : std::tolower(c));
-            EXPECT_EQ(listPositionOfName(d, otherCase), d.namesIgnoreCase ? std::optional<int>(static_cast<int>(i))
-                                                                          : std::nullopt)
+            EXPECT_EQ(listPositionOfName(d, otherCase),
+                      d.namesIgnoreCase ? std::optional<int>(static_cast<int>(i)) : std::nullopt)
                 << otherCase;
         }
         EXPECT_EQ(listPositionOfName(d, ""), std::nullopt);

@@ -5,11 +5,11 @@
 #include <set>
 #include <vector>
 
+#include "task_fixture.h"
 #include "hexgrid/grid.h"
 #include "mapfile/attribute_record.h"
 #include "mapfile/section_types.h"
 #include "mapgen/map_generator.h"
-#include "task_fixture.h"
 
 namespace rutmire::tasks {
 namespace {
@@ -173,8 +173,11 @@ TEST(Axlebreaker, ClearTestSeesTheChangesMadeEarlierInTheSweep)
         bool lowerRough; // the lower road gains Rough from the higher one
     };
     const Case cases[] = {
-        {"both converted: the lower one is clear when the higher one is reached", true, true,
-         {false, false, true}, true},
+        {"both converted: the lower one is clear when the higher one is reached",
+         true,
+         true,
+         {false, false, true},
+         true},
         {"only the lower converted: the higher is still a road", true, false, {false, false, true}, false},
         {"only the higher converted: the lower is still a road", false, true, {false, false, true}, false},
         {"with mud the converted roads never count as clear", true, true, {true, false, true}, false},

@@ -5,13 +5,13 @@
 #include <utility>
 #include <vector>
 
+#include "task_fixture.h"
 #include "mapfile/attribute_record.h"
 #include "mapfile/climate.h"
 #include "mapfile/hex_code.h"
 #include "mapfile/image_code.h"
 #include "mapfile/page_sets.h"
 #include "mapfile/section_types.h"
-#include "task_fixture.h"
 #include "tools/mapgen/map_generator.h"
 
 namespace rutmire::tasks {
@@ -116,37 +116,186 @@ TEST_F(CragheaverTest, LiftMarkedHexesRebuildTheirLayersByTheDecisionTable)
         SectionOutcome outcome3, outcome5, outcome6;
     };
     const Case cases[] = {
-        {"no lift mark keeps every image", false, Feature34, Top2, N, {Raised13}, //
-         Feature34, Top2, N, Untouched, Untouched, Untouched},
-        {"layer 3 feature goes up to layer 6", true, Feature34, N, N, {}, //
-         N, N, Feature34, Changed, Untouched, Changed},
-        {"feature under a top image of layer 5", true, Feature34, Top2, N, {}, //
-         N, Feature34, Top2, Changed, Changed, Changed},
-        {"feature and a tree keep everything", true, Feature34, N, Tree, {Raised13}, //
-         Feature34, N, Tree, Untouched, Untouched, Untouched},
-        {"tree without a feature: raised image only", true, Raised13, N, Tree, {}, //
-         Raised13, N, Tree, Changed, Untouched, Untouched},
-        {"no feature: layer 3 emptied, top stays", true, N, Top2, N, {}, //
-         N, Top2, N, Changed, Untouched, Untouched},
-        {"layer 5 feature goes to layer 6", true, Raised13, Feature55, N, {}, //
-         Raised13, Feature55, Feature55, Changed, Untouched, Changed},
-        {"tree layer feature under layer 5 top", true, N, Top2, Feature42, {}, //
-         N, Feature42, Top2, Changed, Changed, Changed},
-        {"tree layer top over layer 3 feature", true, Feature34, N, Top2, {}, //
-         N, Feature34, Top2, Changed, Changed, Changed},
-        {"raised index 31 is no raised image", true, Raised13Index31, N, N, {}, //
-         N, N, N, Changed, Untouched, Untouched},
-        {"the last raised entry of the list", true, N, N, N,
+        {"no lift mark keeps every image",
+         false,
+         Feature34,
+         Top2,
+         N,
+         {Raised13}, //
+         Feature34,
+         Top2,
+         N,
+         Untouched,
+         Untouched,
+         Untouched},
+        {"layer 3 feature goes up to layer 6",
+         true,
+         Feature34,
+         N,
+         N,
+         {}, //
+         N,
+         N,
+         Feature34,
+         Changed,
+         Untouched,
+         Changed},
+        {"feature under a top image of layer 5",
+         true,
+         Feature34,
+         Top2,
+         N,
+         {}, //
+         N,
+         Feature34,
+         Top2,
+         Changed,
+         Changed,
+         Changed},
+        {"feature and a tree keep everything",
+         true,
+         Feature34,
+         N,
+         Tree,
+         {Raised13}, //
+         Feature34,
+         N,
+         Tree,
+         Untouched,
+         Untouched,
+         Untouched},
+        {"tree without a feature: raised image only",
+         true,
+         Raised13,
+         N,
+         Tree,
+         {}, //
+         Raised13,
+         N,
+         Tree,
+         Changed,
+         Untouched,
+         Untouched},
+        {"no feature: layer 3 emptied, top stays",
+         true,
+         N,
+         Top2,
+         N,
+         {}, //
+         N,
+         Top2,
+         N,
+         Changed,
+         Untouched,
+         Untouched},
+        {"layer 5 feature goes to layer 6",
+         true,
+         Raised13,
+         Feature55,
+         N,
+         {}, //
+         Raised13,
+         Feature55,
+         Feature55,
+         Changed,
+         Untouched,
+         Changed},
+        {"tree layer feature under layer 5 top",
+         true,
+         N,
+         Top2,
+         Feature42,
+         {}, //
+         N,
+         Feature42,
+         Top2,
+         Changed,
+         Changed,
+         Changed},
+        {"tree layer top over layer 3 feature",
+         true,
+         Feature34,
+         N,
+         Top2,
+         {}, //
+         N,
+         Feature34,
+         Top2,
+         Changed,
+         Changed,
+         Changed},
+        {"raised index 31 is no raised image",
+         true,
+         Raised13Index31,
+         N,
+         N,
+         {}, //
+         N,
+         N,
+         N,
+         Changed,
+         Untouched,
+         Untouched},
+        {"the last raised entry of the list",
+         true,
+         N,
+         N,
+         N,
          {makeImageCode(1, 40), makeImageCode(3, 7), makeImageCode(13, 2), makeImageCode(5, 0)}, //
-         makeImageCode(13, 2), N, N, Changed, Untouched, Untouched},
-        {"layer 3 raised image before the list", true, makeImageCode(1, 10), N, N, {makeImageCode(3, 7)}, //
-         makeImageCode(1, 10), N, N, Changed, Untouched, Untouched},
-        {"list after layer 3 raised index 31", true, Raised13Index31, N, N, {makeImageCode(3, 7)}, //
-         makeImageCode(3, 7), N, N, Changed, Untouched, Untouched},
-        {"list entry with a 255 byte on page byte 1", true, N, N, N, {ImageCode{255, 0}}, //
-         N, N, N, Changed, Untouched, Untouched},
-        {"no lift mark after the lift-marked runs", false, Feature34, N, N, {}, //
-         Feature34, N, N, Untouched, Untouched, Untouched},
+         makeImageCode(13, 2),
+         N,
+         N,
+         Changed,
+         Untouched,
+         Untouched},
+        {"layer 3 raised image before the list",
+         true,
+         makeImageCode(1, 10),
+         N,
+         N,
+         {makeImageCode(3, 7)}, //
+         makeImageCode(1, 10),
+         N,
+         N,
+         Changed,
+         Untouched,
+         Untouched},
+        {"list after layer 3 raised index 31",
+         true,
+         Raised13Index31,
+         N,
+         N,
+         {makeImageCode(3, 7)}, //
+         makeImageCode(3, 7),
+         N,
+         N,
+         Changed,
+         Untouched,
+         Untouched},
+        {"list entry with a 255 byte on page byte 1",
+         true,
+         N,
+         N,
+         N,
+         {ImageCode{255, 0}}, //
+         N,
+         N,
+         N,
+         Changed,
+         Untouched,
+         Untouched},
+        {"no lift mark after the lift-marked runs",
+         false,
+         Feature34,
+         N,
+         N,
+         {}, //
+         Feature34,
+         N,
+         N,
+         Untouched,
+         Untouched,
+         Untouched},
     };
     constexpr int Hex = 777;
     for (const Case& c : cases) {
@@ -221,8 +370,8 @@ TEST_F(CragheaverTest, ElevationsRiseByThirtyMetresAndStopAtTheHighest)
         {"water under page 37 becomes rough", -10, 0x08, 0, 0, true, makeImageCode(37, 4), 20, 0, Rough, 0},
         {"water under page 55 becomes rough", -10, 0x08, 0, 0, true, makeImageCode(55, 0), 20, 0, Rough, 0},
         {"water under page 34 becomes mud", -10, 0x08, 0, 0, true, makeImageCode(34, 0), 20, 0, Mud, 0},
-        {"all water bits cleared, others kept", -20, 0x88, 0x08 | 0x01, 0x10 | 0x04, true, N, 10, 0x80,
-         0x01 | Mud, 0x04},
+        {"all water bits cleared, others kept", -20, 0x88, 0x08 | 0x01, 0x10 | 0x04, true, N, 10, 0x80, 0x01 | Mud,
+         0x04},
     };
     constexpr int Hex = 4321;
     for (const ElevationCase& c : cases) {
@@ -292,23 +441,40 @@ struct RuleRow {
     int newHexCode;
 };
 const std::vector<RuleRow> ExpectedRules = {
-    {{1, 2, 3}, {0, 1, 28, 48, 49}, 4},         {{5, 6, 7}, {2, 3}, 8},
-    {{9, 85, 86}, {4}, 87},                     {{10, 143, 144}, {5}, 145},
-    {{12, 13, 14}, {7, 8}, 15},                 {{18, 19, 20}, {10, 11, 28, 48, 49}, 21},
-    {{22, 23, 24}, {12, 13}, 25},               {{26, 27, 28}, {14, 15}, 29},
-    {{165, 166, 167}, {16}, 168},               {{31, 91, 92}, {17}, 93},
-    {{32, 33, 34}, {18, 19}, 35},               {{36, 37, 38}, {20, 21, 28, 48, 49}, 39},
-    {{47, 51}, {28, 48, 49}, 0},                {{55, 82, 83}, {33}, 84},
-    {{57, 88, 89}, {35}, 90},                   {{59, 73, 74}, {38}, 75},
-    {{60, 76, 77}, {39}, 78},                   {{65, 79, 80}, {40}, 81},
-    {{64, 146, 147}, {41}, 148},                {{107, 108}, {47}, 109},
-    {{51, 37, 38}, {53}, 39},                   {{169, 110, 111}, {56}, 112},
-    {{139, 140, 141}, {57}, 142},               {{99, 100, 101}, {63}, 102},
-    {{103, 104, 105}, {64}, 106},               {{124, 125}, {65}, 126},
-    {{135, 136, 137}, {66}, 138},               {{149, 150, 151}, {67}, 152},
-    {{153, 154, 155}, {68}, 156},               {{157, 158, 159}, {69}, 160},
-    {{116, 117, 118}, {70, 71, 28, 48, 49}, 119}, {{127, 128, 129}, {72, 73}, 130},
-    {{131, 132, 133}, {74}, 134},               {{120, 121, 122}, {76, 77, 28, 48, 49}, 123},
+    {{1, 2, 3}, {0, 1, 28, 48, 49}, 4},
+    {{5, 6, 7}, {2, 3}, 8},
+    {{9, 85, 86}, {4}, 87},
+    {{10, 143, 144}, {5}, 145},
+    {{12, 13, 14}, {7, 8}, 15},
+    {{18, 19, 20}, {10, 11, 28, 48, 49}, 21},
+    {{22, 23, 24}, {12, 13}, 25},
+    {{26, 27, 28}, {14, 15}, 29},
+    {{165, 166, 167}, {16}, 168},
+    {{31, 91, 92}, {17}, 93},
+    {{32, 33, 34}, {18, 19}, 35},
+    {{36, 37, 38}, {20, 21, 28, 48, 49}, 39},
+    {{47, 51}, {28, 48, 49}, 0},
+    {{55, 82, 83}, {33}, 84},
+    {{57, 88, 89}, {35}, 90},
+    {{59, 73, 74}, {38}, 75},
+    {{60, 76, 77}, {39}, 78},
+    {{65, 79, 80}, {40}, 81},
+    {{64, 146, 147}, {41}, 148},
+    {{107, 108}, {47}, 109},
+    {{51, 37, 38}, {53}, 39},
+    {{169, 110, 111}, {56}, 112},
+    {{139, 140, 141}, {57}, 142},
+    {{99, 100, 101}, {63}, 102},
+    {{103, 104, 105}, {64}, 106},
+    {{124, 125}, {65}, 126},
+    {{135, 136, 137}, {66}, 138},
+    {{149, 150, 151}, {67}, 152},
+    {{153, 154, 155}, {68}, 156},
+    {{157, 158, 159}, {69}, 160},
+    {{116, 117, 118}, {70, 71, 28, 48, 49}, 119},
+    {{127, 128, 129}, {72, 73}, 130},
+    {{131, 132, 133}, {74}, 134},
+    {{120, 121, 122}, {76, 77, 28, 48, 49}, 123},
 };
 
 // A map of `climatePage` ground whose hex i lies on `pages[i]` with code

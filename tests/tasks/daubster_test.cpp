@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "mapgen/map_generator.h"
+#include "task_fixture.h"
 #include "mapfile/attribute_record.h"
 #include "mapfile/section_types.h"
-#include "task_fixture.h"
+#include "mapgen/map_generator.h"
 
 namespace rutmire::tasks {
 namespace {
@@ -57,9 +57,21 @@ TEST(Daubster, AddsAndRemovesMudHexByHex)
     const Case cases[] = {
         {"clear hex, cover 0, gains mud", {{0, 0, 0, 0}, 0}, true, false, true, false, 0x04, SectionOutcome::Changed},
         {"clear hex, cover 8, gains mud", {{0, 0, 0, 0}, 8}, true, false, true, false, 0x04, SectionOutcome::Changed},
-        {"clear hex, cover -1, stays dry", {{0, 0, 0, 0}, -1}, true, false, true, false, 0x00,
+        {"clear hex, cover -1, stays dry",
+         {{0, 0, 0, 0}, -1},
+         true,
+         false,
+         true,
+         false,
+         0x00,
          SectionOutcome::Untouched},
-        {"clear hex, cover -32768, stays dry", {{0, 0, 0, 0}, -32768}, true, false, true, false, 0x00,
+        {"clear hex, cover -32768, stays dry",
+         {{0, 0, 0, 0}, -32768},
+         true,
+         false,
+         true,
+         false,
+         0x00,
          SectionOutcome::Untouched},
         {"trees are not clear", {{0x04, 0, 0, 0}, 0}, true, false, true, false, 0x00, SectionOutcome::Untouched},
         {"a road is not clear", {{0x40, 0, 0, 0}, 0}, true, false, true, false, 0x00, SectionOutcome::Untouched},
@@ -69,17 +81,46 @@ TEST(Daubster, AddsAndRemovesMudHexByHex)
         {"a trail is not clear", {{0, 0, 0, 0x02}, 0}, true, false, true, false, 0x00, SectionOutcome::Untouched},
         {"unmarked clear hex stays dry", {{0, 0, 0, 0}, 0}, true, false, false, true, 0x00, SectionOutcome::Untouched},
         {"marked but Add mud unchecked", {{0, 0, 0, 0}, 0}, false, false, true, true, 0x00, SectionOutcome::Untouched},
-        {"mud removed, other bits kept", {{0x80, 0x15, 0x01, 0x02}, 3}, false, true, false, true, 0x11,
+        {"mud removed, other bits kept",
+         {{0x80, 0x15, 0x01, 0x02}, 3},
+         false,
+         true,
+         false,
+         true,
+         0x11,
          SectionOutcome::Changed},
-        {"removal without mud still writes", {{0, 0x10, 0, 0}, 0}, false, true, false, true, 0x10,
+        {"removal without mud still writes",
+         {{0, 0x10, 0, 0}, 0},
+         false,
+         true,
+         false,
+         true,
+         0x10,
          SectionOutcome::Changed},
-        {"removal with negative cover keeps mud", {{0, 0x04, 0, 0}, -5}, false, true, false, true, 0x04,
+        {"removal with negative cover keeps mud",
+         {{0, 0x04, 0, 0}, -5},
+         false,
+         true,
+         false,
+         true,
+         0x04,
          SectionOutcome::Untouched},
-        {"removal on an unmarked hex", {{0, 0x04, 0, 0}, 0}, false, true, true, false, 0x04,
-         SectionOutcome::Untouched},
-        {"both boxes, marked by both: added then removed", {{0, 0, 0, 0}, 0}, true, true, true, true, 0x00,
+        {"removal on an unmarked hex", {{0, 0x04, 0, 0}, 0}, false, true, true, false, 0x04, SectionOutcome::Untouched},
+        {"both boxes, marked by both: added then removed",
+         {{0, 0, 0, 0}, 0},
+         true,
+         true,
+         true,
+         true,
+         0x00,
          SectionOutcome::Changed},
-        {"both boxes, only the remove mask: mud lost", {{0, 0x04, 0, 0}, 0}, true, true, false, true, 0x00,
+        {"both boxes, only the remove mask: mud lost",
+         {{0, 0x04, 0, 0}, 0},
+         true,
+         true,
+         false,
+         true,
+         0x00,
          SectionOutcome::Changed},
     };
     for (const Case& c : cases) {

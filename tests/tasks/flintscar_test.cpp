@@ -2,11 +2,11 @@
 
 #include <vector>
 
+#include "task_fixture.h"
 #include "mapfile/attribute_record.h"
 #include "mapfile/image_code.h"
 #include "mapfile/page_sets.h"
 #include "mapfile/section_types.h"
-#include "task_fixture.h"
 #include "tools/mapgen/map_generator.h"
 
 namespace rutmire::tasks {
@@ -93,9 +93,9 @@ TEST_F(FlintscarTest, OccupiedHexesGetNoWallsNorImageButStillBecomeImpassable)
 {
     struct Case {
         const char* what;
-        int section;      // 3, 4, 5 for an image, 8 for a record bit
-        ImageCode image;  // the image, for sections 3 to 5
-        int recordByte;   // for section 8
+        int section;     // 3, 4, 5 for an image, 8 for a record bit
+        ImageCode image; // the image, for sections 3 to 5
+        int recordByte;  // for section 8
         uint8_t recordBit;
         bool occupied;
     };
@@ -171,8 +171,8 @@ TEST_F(FlintscarTest, TheImageFollowsTheBasePageAndTheWallsTheRoughAttribute)
     }
     runFlintscar(f, *task, map);
     for (size_t i = 0; i < cases.size(); ++i) {
-        SCOPED_TRACE(::testing::Message() << cases[i].what << " (page byte "
-                                          << int(mapfile::ImagePage(cases[i].base)) << ")");
+        SCOPED_TRACE(::testing::Message()
+                     << cases[i].what << " (page byte " << int(mapfile::ImagePage(cases[i].base)) << ")");
         const int hex = 100 + 7 * static_cast<int>(i);
         EXPECT_EQ(map.layer(map.trees).code(hex), cases[i].copied ? cases[i].base : SummerTree);
         EXPECT_EQ(bocageBits(map, hex), cases[i].roughAttribute ? Walls : 0);

@@ -5,13 +5,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "task_fixture.h"
 #include "hexgrid/grid.h"
 #include "hexgrid/random_source.h"
 #include "mapfile/attribute_record.h"
 #include "mapfile/image_code.h"
 #include "mapfile/section_types.h"
 #include "mapgen/map_generator.h"
-#include "task_fixture.h"
 
 namespace rutmire::tasks {
 namespace {

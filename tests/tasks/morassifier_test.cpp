@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "mapgen/map_generator.h"
+#include "task_fixture.h"
 #include "mapfile/attribute_record.h"
 #include "mapfile/image_code.h"
 #include "mapfile/page_sets.h"
 #include "mapfile/section_types.h"
-#include "task_fixture.h"
+#include "mapgen/map_generator.h"
 
 namespace rutmire::tasks {
 namespace {

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "mapgen/map_generator.h"
+#include "task_fixture.h"
 #include "mapfile/attribute_record.h"
 #include "mapfile/climate.h"
 #include "mapfile/image_code.h"
 #include "mapfile/section_types.h"
-#include "task_fixture.h"
+#include "mapgen/map_generator.h"
 #include "tasks/theatre.h"
 
 namespace rutmire::tasks {
@@ -152,7 +152,7 @@ TEST(Sylvanwright, DrawsOneRealPerImageAndRetypesOnlySummerAndWinterPages)
     struct Case {
         const char* what;
         int prefer;
-        ImageCode first;  // hex 0
+        ImageCode first;   // hex 0
         int imagesPresent; // RandomReal draws for an untouched layer
     };
     const Case cases[] = {
@@ -232,7 +232,7 @@ TEST(Sylvanwright, AddsTreesOnTheTheatresPageToSelectedClearHexes)
         int page;
     };
     const Case cases[] = {
-        {mapfile::Climate::Summer, 9}, {mapfile::Climate::Rough, 9},   {std::nullopt, 9},
+        {mapfile::Climate::Summer, 9},  {mapfile::Climate::Rough, 9},   {std::nullopt, 9},
         {mapfile::Climate::Winter, 30}, {mapfile::Climate::Desert, 31}, {mapfile::Climate::Jungle, 31},
     };
     for (const Case& c : cases) {

@@ -38,7 +38,8 @@ struct TaskFixture {
             masks->masks[number][h] = 1;
     }
     void selectAll(int number) { masks->masks[number].fill(1); }
-    void selectNone() {
+    void selectNone()
+    {
         for (auto& m : masks->masks)
             m.fill(0);
     }

@@ -12,10 +12,10 @@
 #include <utility>
 #include <vector>
 
+#include "task_fixture.h"
 #include "mapfile/climate.h"
 #include "mapfile/scenario.h"
 #include "mapfile/section_types.h"
-#include "task_fixture.h"
 #include "tasks/task_sections.h"
 #include "tools/mapgen/map_generator.h"
 

@@ -2,9 +2,9 @@
 
 #include <vector>
 
+#include "task_fixture.h"
 #include "mapfile/climate.h"
 #include "mapfile/image_code.h"
-#include "task_fixture.h"
 #include "tasks/theatre.h"
 
 namespace rutmire::tasks {

@@ -34,23 +34,23 @@
 #include <utility>
 #include <vector>
 
+#include "manual_preview_runner.h"
+#include "window_start_fixture.h"
+#include "changes/map_comparison.h"
 #include "platform/paths.h"
+#include "render/hex_geometry.h"
+#include "render/picture_plan.h"
 #include "run/run.h"
 #include "run/settings_file.h"
 #include "run/task_options.h"
-#include "changes/map_comparison.h"
-#include "render/hex_geometry.h"
-#include "render/picture_plan.h"
-#include "window/win32/preview_picture.h"
 #include "tasks/task_kind.h"
 #include "window/win32/dpi_scale.h"
 #include "window/win32/pixel_bitmap.h"
+#include "window/win32/preview_picture.h"
 #include "window/win32/tfrm_main.h"
 #include "window/win32/wide_text.h"
 #include "window/window_layout.h"
 #include "window/window_texts.h"
-#include "manual_preview_runner.h"
-#include "window_start_fixture.h"
 
 namespace rutmire::window::win32 {
 
@@ -280,8 +280,8 @@ protected:
         std::vector<uint32_t> part;
         for (int y = 0; y < std::min(height, image.height); ++y)
             for (int x = 0; x < std::min(width, image.width); ++x)
-                part.push_back(image.pixels[static_cast<size_t>(y) * static_cast<size_t>(image.width) +
-                                            static_cast<size_t>(x)]);
+                part.push_back(
+                    image.pixels[static_cast<size_t>(y) * static_cast<size_t>(image.width) + static_cast<size_t>(x)]);
         return part;
     }
 
@@ -892,11 +892,8 @@ TEST_F(Win32WindowTest, TheSeedFieldAndNewSeedReachThePresenter)
         std::optional<uint64_t> seed;
     };
     const Case cases[] = {
-        {"42", 42u},
-        {"18446744073709551615", UINT64_MAX},
-        {"18446744073709551616", std::nullopt},
-        {"-1", std::nullopt},
-        {"forty-two", std::nullopt},
+        {"42", 42u},          {"18446744073709551615", UINT64_MAX}, {"18446744073709551616", std::nullopt},
+        {"-1", std::nullopt}, {"forty-two", std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);

@@ -23,13 +23,13 @@
 #include <QTest>
 #include <QUrl>
 
+#include "window_start_fixture.h"
 #include "changes/map_comparison.h"
 #include "render/hex_geometry.h"
 #include "render/picture.h"
 #include "run/settings_file.h"
 #include "window/tfrm_main.h"
 #include "window/window_texts.h"
-#include "window_start_fixture.h"
 
 namespace rutmire::window {
 namespace {

@@ -27,12 +27,12 @@
 #include <QTextCursor>
 #include <QToolButton>
 
+#include "window_start_fixture.h"
 #include "run/run.h"
 #include "run/settings_file.h"
 #include "window/tfrm_main.h"
 #include "window/window_layout.h"
 #include "window/window_texts.h"
-#include "window_start_fixture.h"
 
 namespace rutmire::window {
 
@@ -328,7 +328,8 @@ TEST_F(WindowTest, ChangesInTheWidgetsReachThePresenter)
              EXPECT_EQ(presenter.optionValue(TaskOption::Chance), 37);
              EXPECT_EQ(find<QLabel>("lblProcess")->text(), "37%");
          }},
-        {"Grouping 1 disables Strict and keeps it", [&] {
+        {"Grouping 1 disables Strict and keeps it",
+         [&] {
              find<QCheckBox>("chkDespeckle")->setChecked(true);
              find<QSlider>("scrLumpiness")->setValue(1);
          },
@@ -345,7 +346,8 @@ TEST_F(WindowTest, ChangesInTheWidgetsReachThePresenter)
          }},
         {"check box", [&] { find<QCheckBox>("chkMudroadRough")->setChecked(false); },
          [&] { EXPECT_EQ(presenter.optionValue(TaskOption::MudroadRough), 0); }},
-        {"list and Density slider", [&] {
+        {"list and Density slider",
+         [&] {
              selectTask(4);
              find<QComboBox>("comboWind")->setCurrentIndex(3);
              find<QSlider>("scrDensity")->setValue(60);
@@ -479,8 +481,8 @@ TEST_F(WindowTest, RunIgnoresProcessTaskChangesAndExitUntilItEnds)
         [&] {
             deliveredDuringRun = window.isRunning();
             processDisabled = !process->isEnabled();
-            waitCursor = QGuiApplication::overrideCursor() &&
-                         QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
+            waitCursor =
+                QGuiApplication::overrideCursor() && QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
             expectWidgetsShowThePresenter();
             emit process->clicked(); // as a click the disabled button would not take
             tasksList->setCurrentIndex(1);

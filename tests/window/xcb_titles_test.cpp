@@ -14,12 +14,12 @@
 #include <QMessageBox>
 #include <QTest>
 
+#include "window_start_fixture.h"
+#include "xcb_platform.h"
 #include "run/run.h"
 #include "window/tfrm_main.h"
 #include "window/widget_dialogs.h"
 #include "window/window_texts.h"
-#include "window_start_fixture.h"
-#include "xcb_platform.h"
 
 namespace rutmire::window {
 namespace {

@@ -111,10 +111,7 @@ MapBuilder& MapBuilder::appendBytes(std::span<const uint8_t> bytes)
     return *this;
 }
 
-void MapBuilder::writeTo(const std::filesystem::path& path) const
-{
-    writeFileSafely(path, m_bytes);
-}
+void MapBuilder::writeTo(const std::filesystem::path& path) const { writeFileSafely(path, m_bytes); }
 
 std::vector<uint8_t> blankImageLayer(mapfile::ImageCode code)
 {
@@ -126,20 +123,11 @@ std::vector<uint8_t> blankImageLayer(mapfile::ImageCode code)
     return layer;
 }
 
-std::vector<uint8_t> blankAttributeLayer()
-{
-    return std::vector<uint8_t>(mapfile::AttributeLayerBytes, 0);
-}
+std::vector<uint8_t> blankAttributeLayer() { return std::vector<uint8_t>(mapfile::AttributeLayerBytes, 0); }
 
-std::vector<uint8_t> blankImageListLayer()
-{
-    return std::vector<uint8_t>(mapfile::ImageListLayerBytes, 0);
-}
+std::vector<uint8_t> blankImageListLayer() { return std::vector<uint8_t>(mapfile::ImageListLayerBytes, 0); }
 
-std::vector<uint8_t> blankHexCodeLayer(uint8_t code)
-{
-    return std::vector<uint8_t>(mapfile::HexCodeLayerBytes, code);
-}
+std::vector<uint8_t> blankHexCodeLayer(uint8_t code) { return std::vector<uint8_t>(mapfile::HexCodeLayerBytes, code); }
 
 std::vector<uint8_t> scenarioSection(uint8_t windDirection, int32_t length)
 {

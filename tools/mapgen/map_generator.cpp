@@ -21,9 +21,9 @@
 #include <cstdlib>
 #include <memory>
 
+#include "map_generator.h"
 #include "hexgrid/grid.h"
 #include "hexgrid/random_source.h"
-#include "map_generator.h"
 #include "mapfile/attribute_record.h"
 #include "mapfile/image_code.h"
 #include "mapfile/image_list.h"
@@ -88,11 +88,10 @@ struct HexCodeFamily {
 
 // page  flat slope high
 constexpr std::array<HexCodeFamily, 21> HexCodeFamilies{{
-    {0, {1, 2, 3}},       {1, {1, 2, 3}},       {2, {5, 6, 7}},       {3, {5, 6, 7}},
-    {5, {10, 143, 144}},  {10, {18, 19, 20}},   {11, {18, 19, 20}},   {12, {22, 23, 24}},
-    {13, {22, 23, 24}},   {16, {165, 166, 167}}, {18, {32, 33, 34}},  {19, {32, 33, 34}},
-    {20, {36, 37, 38}},   {21, {36, 37, 38}},   {57, {139, 140, 141}}, {70, {116, 117, 118}},
-    {71, {116, 117, 118}}, {72, {127, 128, 129}}, {73, {127, 128, 129}}, {76, {120, 121, 122}},
+    {0, {1, 2, 3}},        {1, {1, 2, 3}},        {2, {5, 6, 7}},        {3, {5, 6, 7}},        {5, {10, 143, 144}},
+    {10, {18, 19, 20}},    {11, {18, 19, 20}},    {12, {22, 23, 24}},    {13, {22, 23, 24}},    {16, {165, 166, 167}},
+    {18, {32, 33, 34}},    {19, {32, 33, 34}},    {20, {36, 37, 38}},    {21, {36, 37, 38}},    {57, {139, 140, 141}},
+    {70, {116, 117, 118}}, {71, {116, 117, 118}}, {72, {127, 128, 129}}, {73, {127, 128, 129}}, {76, {120, 121, 122}},
     {77, {120, 121, 122}},
 }};
 
@@ -114,7 +113,7 @@ constexpr uint8_t FordFeaturePage = 55;  // feature, rough water
 constexpr uint8_t RoadPage = 42;
 constexpr uint8_t PrimaryRoadPage = 43;
 constexpr uint8_t FirstBuildingPage = 44; // 44..46, features
-constexpr uint8_t HedgePage = 54;        // feature
+constexpr uint8_t HedgePage = 54;         // feature
 constexpr uint8_t SmokePage = 60;
 
 // Attribute bits the generator sets that have no name in the system.
@@ -146,10 +145,7 @@ struct Draft {
     std::vector<uint8_t> imageLists = blankImageListLayer();
     std::vector<uint8_t> hexCodes = blankHexCodeLayer();
 
-    Draft(Climate c, uint64_t seed)
-        : climate(c)
-        , pages(pagesFor(c))
-        , random(seed)
+    Draft(Climate c, uint64_t seed) : climate(c), pages(pagesFor(c)), random(seed)
     {
         layers[0] = blankImageLayer(makeImageCode(pages.ground, 0));
         for (size_t i = 1; i < layers.size(); ++i)
@@ -179,7 +175,10 @@ int bandOf(int elevation) { return elevation <= 0 ? 0 : elevation / BandMetres; 
 
 bool isWater(Kind kind) { return kind == Kind::River || kind == Kind::Lake; }
 
-void setCoverHeight(mapfile::AttributeRecord record, int16_t height) { mapfile::writeInt16(record.bytes() + 6, height); }
+void setCoverHeight(mapfile::AttributeRecord record, int16_t height)
+{
+    mapfile::writeInt16(record.bytes() + 6, height);
+}
 
 // A random hex that `allowed` accepts, or OffMap after 100 misses.
 template <typename Allowed>
@@ -361,8 +360,8 @@ void scatterRough(Draft& draft)
         for (const HexIndex h : patch) {
             draft.kind[static_cast<size_t>(h)] = Kind::Rough;
             const int index = base.index(h);
-            const uint8_t page = bandOf(draft.elevation[static_cast<size_t>(h)]) > 0 ? draft.pages.roughRaised
-                                                                                     : draft.pages.rough;
+            const uint8_t page =
+                bandOf(draft.elevation[static_cast<size_t>(h)]) > 0 ? draft.pages.roughRaised : draft.pages.rough;
             // Now and then the image and the attribute disagree, as in
             // hand-edited maps.
             if (!draft.chance(20))
@@ -434,7 +433,8 @@ void laySwamps(Draft& draft)
     };
     for (int k = 0; k < patches; ++k) {
         const bool marsh = draft.chance(2);
-        const auto patch = growPatch(draft, neighbourWhere(draft, draft.river, lowLand), 4 + draft.random.RandomInt(25), lowLand);
+        const auto patch =
+            growPatch(draft, neighbourWhere(draft, draft.river, lowLand), 4 + draft.random.RandomInt(25), lowLand);
         for (const HexIndex h : patch)
             makeSwamp(h, marsh);
     }
@@ -472,7 +472,8 @@ void layRoad(Draft& draft, HexIndex start, const std::array<int, 4>& slots, bool
             // A causeway: firm ground through the swamp.
             record.clearMud();
             setCoverHeight(record, 0);
-            draft.layer(mapfile::SectionType::BaseLayer).setCode(h, makeImageCode(draft.pages.ground, plainIndex(draft)));
+            draft.layer(mapfile::SectionType::BaseLayer)
+                .setCode(h, makeImageCode(draft.pages.ground, plainIndex(draft)));
             kind = Kind::Road;
         } else {
             kind = Kind::Road;
@@ -486,7 +487,8 @@ void layRoad(Draft& draft, HexIndex start, const std::array<int, 4>& slots, bool
             draft.roads.push_back(h);
         }
         const int pick = draft.random.RandomInt(8);
-        const int slot = pick < 7 ? slots[static_cast<size_t>(pick % 2)] : slots[static_cast<size_t>(2 + draft.random.RandomInt(2))];
+        const int slot =
+            pick < 7 ? slots[static_cast<size_t>(pick % 2)] : slots[static_cast<size_t>(2 + draft.random.RandomInt(2))];
         h = FindNeighbours(h)[static_cast<size_t>(slot)];
     }
 }
@@ -528,9 +530,11 @@ void buildVillages(Draft& draft)
             // Mostly the village codes; some village hexes carry the plain
             // ground code of the climate instead.
             if (!draft.chance(5))
-                draft.codeOverride[static_cast<size_t>(h)] = VillageCodes[static_cast<size_t>(draft.random.RandomInt(2))];
+                draft.codeOverride[static_cast<size_t>(h)] =
+                    VillageCodes[static_cast<size_t>(draft.random.RandomInt(2))];
             if (h == patch.front() || !draft.chance(3)) {
-                features.setCode(h, makeImageCode(FirstBuildingPage + draft.random.RandomInt(3), draft.random.RandomInt(30)));
+                features.setCode(
+                    h, makeImageCode(FirstBuildingPage + draft.random.RandomInt(3), draft.random.RandomInt(30)));
                 draft.record(h).bytes()[2] |= BuildingBit;
             }
         }
@@ -548,7 +552,8 @@ void placeFeatures(Draft& draft)
         if (features.hasImage(h))
             continue;
         if (kind == Kind::River)
-            features.setCode(h, makeImageCode(draft.chance(6) ? FordFeaturePage : RiverFeaturePage, draft.random.RandomInt(12)));
+            features.setCode(
+                h, makeImageCode(draft.chance(6) ? FordFeaturePage : RiverFeaturePage, draft.random.RandomInt(12)));
         else if (kind == Kind::Lake && draft.chance(4))
             features.setCode(h, makeImageCode(LakeFeaturePage, draft.random.RandomInt(8)));
     }
@@ -611,7 +616,8 @@ void driftSmoke(Draft& draft)
             if (d2 >= radius * radius)
                 continue;
             auto record = draft.record(h);
-            const int level = static_cast<int>(100 * (radius * radius - d2) / (radius * radius)) + draft.random.RandomInt(10);
+            const int level =
+                static_cast<int>(100 * (radius * radius - d2) / (radius * radius)) + draft.random.RandomInt(10);
             record.setSmokeLevel(static_cast<uint8_t>(std::clamp(std::max<int>(level, record.smokeLevel()), 1, 100)));
             if (record.smokeLevel() >= 20)
                 smoke.setCode(h, makeImageCode(SmokePage, record.smokeLevel() / 10));
@@ -641,8 +647,8 @@ void fillImageLists(Draft& draft)
         if (base.page(h) == draft.pages.ground && base.index(h) >= 31 && base.index(h) <= 35 && draft.chance(3))
             add(makeImageCode(draft.pages.raised, draft.random.RandomInt(31)));
         if (draft.kind[static_cast<size_t>(h)] == Kind::Village) {
-            const bool square = std::find(draft.villageSquares.begin(), draft.villageSquares.end(), h) !=
-                                draft.villageSquares.end();
+            const bool square =
+                std::find(draft.villageSquares.begin(), draft.villageSquares.end(), h) != draft.villageSquares.end();
             for (int extra = square ? mapfile::ImageListMaxEntries : draft.random.RandomInt(6); extra > 0; --extra)
                 add(makeImageCode(FirstBuildingPage + draft.random.RandomInt(3), draft.random.RandomInt(30)));
         }
@@ -666,8 +672,8 @@ void assignHexCodes(Draft& draft)
                 page = draft.pages.ground;
             const int index = base.index(h);
             const int variant = (page == draft.pages.raised || page == draft.pages.roughRaised) ? 2
-                                : (index >= 31 && index <= 35)                               ? 1
-                                                                                              : 0;
+                                : (index >= 31 && index <= 35)                                  ? 1
+                                                                                                : 0;
             for (const HexCodeFamily& family : HexCodeFamilies)
                 if (family.page == page)
                     code = family.codes[static_cast<size_t>(variant)];
@@ -770,10 +776,7 @@ GeneratedMap GenerateMapSections(const MapGenOptions& options)
     return map;
 }
 
-std::vector<uint8_t> GenerateMap(const MapGenOptions& options)
-{
-    return GenerateMapSections(options).fileBytes();
-}
+std::vector<uint8_t> GenerateMap(const MapGenOptions& options) { return GenerateMapSections(options).fileBytes(); }
 
 MapGenOptions SampleMapOptions()
 {

@@ -25,9 +25,9 @@ DesignFonts::DesignFonts(int dpi) : m_regular(createFont(dpi, false)), m_bold(cr
 DesignFonts::~DesignFonts() { release(); }
 
 DesignFonts::DesignFonts(DesignFonts&& other) noexcept
-    : m_regular(std::exchange(other.m_regular, nullptr)), m_bold(std::exchange(other.m_bold, nullptr))
-{
-}
+    : m_regular(std::exchange(other.m_regular, nullptr))
+    , m_bold(std::exchange(other.m_bold, nullptr))
+{}
 
 DesignFonts& DesignFonts::operator=(DesignFonts&& other) noexcept
 {

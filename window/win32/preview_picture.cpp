@@ -90,8 +90,8 @@ render::Rgb32Image drawMapWithGdi(const std::vector<HexPaint>& hexes, int scale)
     SelectObject(dc, GetStockObject(DC_PEN));
     const size_t count = std::min<size_t>(hexes.size(), hexgrid::HexCount);
     for (size_t hex = 0; hex < count; ++hex) {
-        const auto corners = render::hexCorners(render::hexCentre(static_cast<hexgrid::HexIndex>(hex), scale),
-                                                render::hexRadius(scale));
+        const auto corners =
+            render::hexCorners(render::hexCentre(static_cast<hexgrid::HexIndex>(hex), scale), render::hexRadius(scale));
         std::array<POINT, 6> points{};
         for (size_t k = 0; k < corners.size(); ++k)
             points[k] = {pixel(corners[k].x), pixel(corners[k].y)};

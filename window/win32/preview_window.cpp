@@ -15,8 +15,8 @@ void paint(HWND picture, HDC dc)
     const auto* image = reinterpret_cast<const render::Rgb32Image*>(GetWindowLongPtrW(picture, GWLP_USERDATA));
     RECT map{0, 0, 0, 0};
     if (image && image->width > 0 && image->height > 0 && area.right > 0 && area.bottom > 0) {
-        const double fit = std::min({1.0, static_cast<double>(area.right) / image->width,
-                                     static_cast<double>(area.bottom) / image->height});
+        const double fit = std::min(
+            {1.0, static_cast<double>(area.right) / image->width, static_cast<double>(area.bottom) / image->height});
         map.right = static_cast<int>(image->width * fit);
         map.bottom = static_cast<int>(image->height * fit);
         const BITMAPINFO info = pixelBitmapInfo(image->width, image->height);
