@@ -73,6 +73,11 @@ struct OptionDescription {
     std::string_view captionLabel;
     std::string_view valueLabel;
     std::string_view toolTip;
+    // The control's value as the window is built, before a task loads its
+    // own: it stays with an option the task does not show, since a run takes
+    // every option as the controls hold it (Cragheaver leaves the sliders
+    // where they stand). A check box checked unless its row says otherwise.
+    int designValue = 1;
     // A list's items as the window shows them, and as the command line names
     // them (in any letter case where `namesIgnoreCase`).
     std::span<const std::string_view> items;

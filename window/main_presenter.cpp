@@ -29,28 +29,6 @@ using tasks::TaskKind;
 
 namespace {
 
-constexpr std::array AllOptions{
-    TaskOption::MudroadMud,  TaskOption::MudroadTrail, TaskOption::MudroadRough, TaskOption::Strict,
-    TaskOption::Chance,      TaskOption::Grouping,     TaskOption::Density,      TaskOption::Hazardous,
-    TaskOption::Impassable,  TaskOption::MountWater,   TaskOption::TreeAdd,      TaskOption::TreeRemove,
-    TaskOption::TreeDensity, TaskOption::Prefer,       TaskOption::Wind,         TaskOption::SmokeAdd,
-    TaskOption::SmokeExtra,  TaskOption::SmokeRemove,  TaskOption::MudAdd,       TaskOption::MudRemove,
-};
-
-// The controls' values as the window is built, before any task loads its
-// own. They stay with the options a task does not show: a run takes every
-// option as the controls hold it, and Cragheaver leaves the sliders where
-// they stand.
-constexpr std::array<std::pair<TaskOption, int>, AllOptions.size()> DesignValues{{
-    {TaskOption::MudroadMud, 1},  {TaskOption::MudroadTrail, 1}, {TaskOption::MudroadRough, 1},
-    {TaskOption::Strict, 1},      {TaskOption::Chance, 100},     {TaskOption::Grouping, 4},
-    {TaskOption::Density, 100},   {TaskOption::Hazardous, 1},    {TaskOption::Impassable, 1},
-    {TaskOption::MountWater, 1},  {TaskOption::TreeAdd, 1},      {TaskOption::TreeRemove, 1},
-    {TaskOption::TreeDensity, 1}, {TaskOption::Prefer, -1},      {TaskOption::Wind, -1},
-    {TaskOption::SmokeAdd, 1},    {TaskOption::SmokeExtra, 1},   {TaskOption::SmokeRemove, 0},
-    {TaskOption::MudAdd, 1},      {TaskOption::MudRemove, 1},
-}};
-
 // What the task switch shows for each task: the Process button's hint and
 // the description.
 struct TaskPresentation {
@@ -103,8 +81,8 @@ MainPresenter::MainPresenter(WindowStart start, Dialogs& dialogs, PresenterHooks
     , m_shownOptions{TaskOption::Chance}
     , m_titleMaxLength(mapfile::TitleFieldMaxChars)
 {
-    for (const auto& [option, value] : DesignValues)
-        setOptionValue(m_options, option, value);
+    for (const OptionDescription& option : taskOptionTable())
+        setOptionValue(m_options, option.option, option.designValue);
     PreviewRunner::Finished finished = [this](Preview preview) { previewFinished(std::move(preview)); };
     m_previewRunner = m_start.previewRunner ? m_start.previewRunner(std::move(finished))
                                             : std::make_unique<ThreadedPreviewRunner>(std::move(finished));
@@ -168,9 +146,9 @@ void MainPresenter::comboTaskClick(int position)
             continue;
         m_task = presentation.kind;
         m_processHint = presentation.processHint;
-        for (const TaskOption option : AllOptions)
-            if (taskHasOption(presentation.kind, option))
-                m_shownOptions.push_back(option);
+        for (const OptionDescription& option : taskOptionTable())
+            if (taskHasOption(presentation.kind, option.option))
+                m_shownOptions.push_back(option.option);
         const tasks::TaskOptions loaded = m_settings ? LoadTaskOptions(*m_settings, presentation.kind, m_options)
                                                      : defaultTaskOptions(presentation.kind, m_options);
         for (const OptionSetting& setting : taskOptionSettings(presentation.kind))

@@ -147,6 +147,17 @@ TEST(TaskOptionTable, EveryDefaultLiesInItsRangeAndIsWhatTheTaskStartsWith)
     }
 }
 
+// The window starts every control at its design value, and a run takes an
+// option a task does not show at that value: it must be one the option can hold.
+TEST(TaskOptionTable, EveryDesignValueLiesInItsRange)
+{
+    for (const OptionDescription& d : taskOptionTable()) {
+        SCOPED_TRACE(std::string(d.control));
+        EXPECT_GE(d.designValue, d.minimum);
+        EXPECT_LE(d.designValue, d.maximum);
+    }
+}
+
 TEST(TaskOptionTable, ValuesOutsideTheirRangeAreBroughtIn)
 {
     struct Case {
