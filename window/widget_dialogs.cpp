@@ -82,6 +82,9 @@ OutputMapDialog::OutputMapDialog(QWidget* parent, const std::string& fileName, R
     // The run itself asks before replacing an existing map, so the dialog
     // does not ask as well.
     setOption(QFileDialog::DontConfirmOverwrite);
+    // A map saved as "muddy" is "muddy.dat", as the game lists it; a name
+    // with an extension of its own keeps it.
+    setDefaultSuffix(QStringLiteral("dat"));
 }
 
 void OutputMapDialog::accept()

@@ -198,6 +198,14 @@ TEST(Win32DialogsTest, FileDialogsShowTheirTitlesAndFilterAndAnswerWithTheName)
     EXPECT_EQ(save.fileName, "pzmap999.dat");
     EXPECT_FALSE(save.readOnlyShown);
 
+    // A name typed without an extension is saved as a map.
+    Seen bare;
+    {
+        BoxAnswer answer(answerWith(bare, (folder.path() / "muddy").wstring()));
+        EXPECT_EQ(dialogs.chooseOutputMap(output.string()),
+                  std::optional<std::string>((folder.path() / "muddy.dat").string()));
+    }
+
     Seen cancelled;
     {
         BoxAnswer answer(answerWith(cancelled, L""));

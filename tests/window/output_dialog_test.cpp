@@ -25,11 +25,14 @@ struct FolderCase {
     const char* what;
     std::string typed; // as typed in the dialog's name field, in the dialog's folder
     bool taken;
+    std::string chosen = typed; // the name the dialog gives, where taken
 };
 
 const FolderCase Cases[] = {
     {"a name in the dialog's folder", "out.dat", true},
     {"a name in a folder below it", "maps/out.dat", true},
+    {"a name without an extension takes the map's", "muddy", true, "muddy.dat"},
+    {"a name with another extension keeps it", "muddy.v2", true, "muddy.v2"},
     {"a name in a missing folder", "missing/out.dat", false},
     {"two missing folders deep", "missing/deeper/out.dat", false},
     {"a file where the folder should be", "file.dat/out.dat", false},
@@ -59,7 +62,7 @@ TEST(OutputMapDialog, ANameInAMissingFolderIsNotTakenAndTheDialogStaysOpen)
         if (c.taken) {
             EXPECT_TRUE(refusals.empty());
             ASSERT_EQ(dialog.selectedFiles().size(), 1);
-            EXPECT_EQ(fs::path(dialog.selectedFiles().first().toStdString()), temp.path() / c.typed);
+            EXPECT_EQ(fs::path(dialog.selectedFiles().first().toStdString()), temp.path() / c.chosen);
         } else {
             ASSERT_EQ(refusals.size(), 1u);
             const fs::path folder = (temp.path() / c.typed).parent_path();

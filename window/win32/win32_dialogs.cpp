@@ -49,6 +49,8 @@ std::optional<std::string> runFileDialog(HWND owner, const std::string& fileName
     dialog.lpstrFile = name.data();
     dialog.nMaxFile = NameBufferLength;
     dialog.lpstrTitle = dialogTitle.c_str();
+    // A map saved as "muddy" is "muddy.dat", as the game lists it.
+    dialog.lpstrDefExt = save ? L"dat" : nullptr;
     // The run asks before it replaces a map, so the save dialog does not ask too.
     dialog.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_EXPLORER |
                    (save ? OFN_NOREADONLYRETURN : OFN_FILEMUSTEXIST);
