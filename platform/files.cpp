@@ -240,7 +240,11 @@ TemporaryList& temporaries()
     // the process here, as a shell reports a death by that signal.
     ::_exit(128 + signal);
 #else
-    std::raise(signal);
+    // At once, with the exit code the runtime gives a Ctrl+C (3): an orderly
+    // exit would wait on the locks of threads it stops mid-work, and can
+    // hang for ever.
+    (void)signal;
+    TerminateProcess(GetCurrentProcess(), 3);
     std::_Exit(3);
 #endif
 }
