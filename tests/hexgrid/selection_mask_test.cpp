@@ -634,42 +634,22 @@ TEST(BuildMaskSetTest, ProcessMessagesAfterClearingEachMaskAndEachStrictPass)
         std::vector<std::array<int, 6>> seen;
     };
     const int c = maskCount(5);
+    // clang-format off
     const std::vector<Case> cases = {
-        {5,
-         false,
-         {{0, 0, 0, 0, 0, 0},
-          {c, 0, 0, 0, 0, 0},
-          {c, c, 0, 0, 0, 0},
-          {c, c, c, 0, 0, 0},
-          {c, c, c, c, 0, 0},
-          {c, c, c, c, c, 0},
-          {c, c, c, c, c, c}}},
-        {5,
-         true,
-         {{0, 0, 0, 0, 0, 0},
-          {c, 0, 0, 0, 0, 0},
-          {c, c, 0, 0, 0, 0},
-          {c, c, c, 0, 0, 0},
-          {c, c, c, c, 0, 0},
-          {c, c, c, c, 0, 0},
-          {c, c, c, c, c, 0},
-          {c, c, c, c, c, 0},
-          {c, c, c, c, c, c},
-          {c, c, c, c, c, c}}},
-        {0,
-         true,
-         {{0, 0, 0, 0, 0, 0},
-          {0, 0, 0, 0, 0, 0},
-          {0, 0, 0, 0, 0, 0},
-          {0, 0, 0, 0, 0, 0},
-          {0, 0, 0, 0, 0, 0},
-          {0, 0, 0, 0, 0, 0},
-          {0, 0, 0, 0, 0, 0},
-          {0, 0, 0, 0, 0, 0},
-          {0, 0, 0, 0, 0, 0},
-          {0, 0, 0, 0, 0, 0}}},
+        {5, false,
+         {{0, 0, 0, 0, 0, 0}, {c, 0, 0, 0, 0, 0}, {c, c, 0, 0, 0, 0}, {c, c, c, 0, 0, 0},
+          {c, c, c, c, 0, 0}, {c, c, c, c, c, 0}, {c, c, c, c, c, c}}},
+        {5, true,
+         {{0, 0, 0, 0, 0, 0}, {c, 0, 0, 0, 0, 0}, {c, c, 0, 0, 0, 0}, {c, c, c, 0, 0, 0},
+          {c, c, c, c, 0, 0}, {c, c, c, c, 0, 0}, {c, c, c, c, c, 0}, {c, c, c, c, c, 0},
+          {c, c, c, c, c, c}, {c, c, c, c, c, c}}},
+        {0, true,
+         {{0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0},
+          {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0},
+          {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}}},
         {100, true, {}},
     };
+    // clang-format on
     for (const Case& k : cases) {
         SCOPED_TRACE(testing::Message() << "Chance " << k.chance << (k.strict ? " Strict" : ""));
         auto set = build(100, false, 1); // every mask starts full

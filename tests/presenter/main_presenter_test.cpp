@@ -187,53 +187,30 @@ TEST_F(PresenterTest, StartupNamesComeFromSettingsArgumentsOrInstallFolders)
         std::string input;
         std::string output;
     };
+    // clang-format off
     const Case cases[] = {
         {"nothing anywhere", "", {}, false, home + "/pzmap001.dat", home + "/pzmap999.dat"},
         {"one argument", "", {"/maps/d"}, false, "/maps/d/pzmap001.dat", home + "/pzmap999.dat"},
         {"two arguments", "", {"/maps/d/", "/maps/e"}, false, "/maps/d/pzmap001.dat", "/maps/e/pzmap999.dat"},
         {"stored input wins over the arguments",
          "[General]\r\nInput filename=/stored/in.dat\r\nOutput filename=\r\n",
-         {"/maps/d", "/maps/e"},
-         true,
-         "/stored/in.dat",
-         "/maps/e/pzmap999.dat"},
-        {"stored output spelled with a capital O",
-         "[general]\r\nOutput filename = /stored/out.dat\r\n",
-         {},
-         false,
-         home + "/pzmap001.dat",
-         "/stored/out.dat"},
-        {"game in D:\\Games",
-         "",
-         {},
-         true,
+         {"/maps/d", "/maps/e"}, true, "/stored/in.dat", "/maps/e/pzmap999.dat"},
+        {"stored output spelled with a capital O", "[general]\r\nOutput filename = /stored/out.dat\r\n", {}, false,
+         home + "/pzmap001.dat", "/stored/out.dat"},
+        {"game in D:\\Games", "", {}, true,
          (m_root / "wine/dosdevices/d:/Games/Steel Panthers World At War/Maps/pzmap001.dat").string(),
          home + "/pzmap999.dat"},
-        {"an argument wins over the install folders",
-         "",
-         {"/maps/d"},
-         true,
-         "/maps/d/pzmap001.dat",
+        {"an argument wins over the install folders", "", {"/maps/d"}, true, "/maps/d/pzmap001.dat",
          home + "/pzmap999.dat"},
         {"a map opened with the window wins over the stored input",
-         "[General]\r\nInput filename=/stored/in.dat\r\n",
-         {opened},
-         true,
-         opened,
-         home + "/pzmap999.dat"},
+         "[General]\r\nInput filename=/stored/in.dat\r\n", {opened}, true, opened, home + "/pzmap999.dat"},
         {"a map opened with the window keeps the stored output",
-         "[General]\r\nOutput filename=/stored/out.dat\r\n",
-         {opened, "/maps/e"},
-         false,
-         opened,
+         "[General]\r\nOutput filename=/stored/out.dat\r\n", {opened, "/maps/e"}, false, opened,
          "/stored/out.dat"},
-        {"a map opened with the window and an output folder",
-         "",
-         {opened, "/maps/e"},
-         false,
-         opened,
+        {"a map opened with the window and an output folder", "", {opened, "/maps/e"}, false, opened,
          "/maps/e/pzmap999.dat"},
     };
+    // clang-format on
     writeBytes(opened, "a map");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -280,6 +257,7 @@ TEST_F(PresenterTest, TaskSwitchShowsOnlyTheTasksControlsAndDescription)
         const char* firstLine;
         const char* lastLine;
     };
+    // clang-format off
     const Case cases[] = {
         {0, "Axlebreaker", with({chance, grouping}, {"chkMudroadMud", "chkMudroadTrail", "chkMudroadRough"}),
          "Convert secondary roads to Axlebreaker", 50, 10, 3,
@@ -287,15 +265,8 @@ TEST_F(PresenterTest, TaskSwitchShowsOnlyTheTasksControlsAndDescription)
          "attributes.",
          "Adjust \"Grouping\" slider to specify random bad road placement (1 = many small patches, 4 = few large "
          "patches)."},
-        {1,
-         "Cragheaver",
-         {"chkMountWater"},
-         "Raise entire map",
-         -1,
-         4,
-         2,
-         "This will raise an entire map by 30 metres.",
-         "Check \"Raise water\" to allow water on high elevations."},
+        {1, "Cragheaver", {"chkMountWater"}, "Raise entire map", -1, 4, 2,
+         "This will raise an entire map by 30 metres.", "Check \"Raise water\" to allow water on high elevations."},
         {2, "Daubster", with({chance, grouping}, {"chkMudAdd", "chkMudRemove"}), "Adjust mud", 15, 7, 1,
          "This will add or remove mud, without changing the terrain graphics. Using this can produce brown, clear "
          "terrain, as well as green, muddy terrain.",
@@ -313,13 +284,15 @@ TEST_F(PresenterTest, TaskSwitchShowsOnlyTheTasksControlsAndDescription)
          "This will make swamps and marshes much more treacherous for vehicles.",
          "Adjust \"Chance\" slider to specify how frequently to make changes (0% = never, 100% = always)"},
         {6, "Sylvanwright",
-         with({chance, density, grouping}, {"chkHazardous", "chkImpassable", "chkTreeAdd", "chkTreeRemove",
-                                            "chkTreeDensity", "lblTreePrefer", "comboPrefer"}),
+         with({chance, density, grouping},
+              {"chkHazardous", "chkImpassable", "chkTreeAdd", "chkTreeRemove", "chkTreeDensity", "lblTreePrefer",
+               "comboPrefer"}),
          "Adjust tree types", 50, 14, 4,
          "This will change the appearance of trees, their density, and their ability to stop or immobilise "
          "vehicles. Trees can also be added or removed.",
          "Adjust \"Prefer\" selection to change tree images to a particular type."},
     };
+    // clang-format on
 
     MainPresenter& presenter = open();
     // A Chance position that no task's default has, to see which task loads

@@ -61,6 +61,7 @@ TEST(ColourVisionPicture, MudRoughGroundAndTrailsAreToldApartAtScaleThree)
     // Hexes of one kind may look alike (mud on either ground); hexes of
     // two kinds must not.
     enum Kind { Mud, Rough, Trail, Plain };
+    // clang-format off
     struct Case {
         const char* name;
         Kind kind;
@@ -69,19 +70,12 @@ TEST(ColourVisionPicture, MudRoughGroundAndTrailsAreToldApartAtScaleThree)
     } const cases[]{
         {"mud on summer ground", Mud, 2405, [](MapDraft& m, int h) { m.record(h).setMud(); }},
         {"rough ground", Rough, 2410, [](MapDraft& m, int h) { m.record(h).setRough(); }},
-        {"mud on rough ground", Mud, 2415,
-         [](MapDraft& m, int h) {
-             m.record(h).setRough();
-             m.record(h).setMud();
-         }},
+        {"mud on rough ground", Mud, 2415, [](MapDraft& m, int h) { m.record(h).setRough(); m.record(h).setMud(); }},
         {"a trail on summer ground", Trail, 2420, [](MapDraft& m, int h) { m.record(h).setTrail(); }},
-        {"a trail on rough ground", Trail, 2425,
-         [](MapDraft& m, int h) {
-             m.record(h).setRough();
-             m.record(h).setTrail();
-         }},
+        {"a trail on rough ground", Trail, 2425, [](MapDraft& m, int h) { m.record(h).setRough(); m.record(h).setTrail(); }},
         {"summer ground", Plain, 2430, [](MapDraft&, int) {}},
     };
+    // clang-format on
     MapDraft draft;
     for (const Case& c : cases)
         c.make(draft, c.hex);

@@ -61,22 +61,14 @@ struct OneHexChange {
 
 void none(MapDraft&, int) {}
 
+// clang-format off
 const OneHexChange OneHexChanges[] = {
-    {"impassable set on walled woods", 0,
-     [](MapDraft& m, int h) {
-         m.record(h).setTrees();
-         m.record(h).setBocageAndWall();
-     },
+    {"impassable set on walled woods", 0, [](MapDraft& m, int h) { m.record(h).setTrees(); m.record(h).setBocageAndWall(); },
      [](MapDraft& m, int h) { m.record(h).setImpassable(); }, Change::ImpassableAdded, 0},
     {"walls set in the north-east corner", 239, none, [](MapDraft& m, int h) { m.record(h).setBocageAndWall(); },
      Change::WallsAdded, 0},
-    {"a road bit cleared, mud and trail set", 23760,
-     [](MapDraft& m, int h) { m.record(h).bytes()[0] |= Attr::SecondaryRoad; },
-     [](MapDraft& m, int h) {
-         m.record(h).clearSecondaryRoad();
-         m.record(h).setMud();
-         m.record(h).setTrail();
-     },
+    {"a road bit cleared, mud and trail set", 23760, [](MapDraft& m, int h) { m.record(h).bytes()[0] |= Attr::SecondaryRoad; },
+     [](MapDraft& m, int h) { m.record(h).clearSecondaryRoad(); m.record(h).setMud(); m.record(h).setTrail(); },
      Change::RoadLost, changeBit(Change::MudGained) | changeBit(Change::TrailAdded)},
     {"trees added in the south-east corner", 23999, none,
      [](MapDraft& m, int h) {
@@ -87,72 +79,44 @@ const OneHexChange OneHexChanges[] = {
      },
      Change::TreesAdded, 0},
     {"woods cleared", 5001,
-     [](MapDraft& m, int h) {
-         m.record(h).setTrees();
-         m.record(h).setTreeDensity(50);
-         m.layer(6).setCode(h, mapfile::makeImageCode(31, 2));
-     },
-     [](MapDraft& m, int h) {
-         m.record(h).clearTrees();
-         m.record(h).setTreeDensity(0);
-         m.layer(6).setNoImage(h);
-     },
+     [](MapDraft& m, int h) { m.record(h).setTrees(); m.record(h).setTreeDensity(50); m.layer(6).setCode(h, mapfile::makeImageCode(31, 2)); },
+     [](MapDraft& m, int h) { m.record(h).clearTrees(); m.record(h).setTreeDensity(0); m.layer(6).setNoImage(h); },
      Change::TreesRemoved, 0},
     {"mud added", 5010, none, [](MapDraft& m, int h) { m.record(h).setMud(); }, Change::MudGained, 0},
-    {"mud taken away", 5021, [](MapDraft& m, int h) { m.record(h).setMud(); },
-     [](MapDraft& m, int h) { m.record(h).clearMud(); }, Change::MudLost, 0},
+    {"mud taken away", 5021, [](MapDraft& m, int h) { m.record(h).setMud(); }, [](MapDraft& m, int h) { m.record(h).clearMud(); },
+     Change::MudLost, 0},
     {"rough set", 5030, none, [](MapDraft& m, int h) { m.record(h).setRough(); }, Change::RoughAdded, 0},
     {"a trail set", 5041, none, [](MapDraft& m, int h) { m.record(h).setTrail(); }, Change::TrailAdded, 0},
-    {"water raised into mud", 7203,
-     [](MapDraft& m, int h) {
-         m.record(h).bytes()[1] |= Attr::Water1;
-         m.record(h).setElevation(-5);
-     },
-     [](MapDraft& m, int h) {
-         m.record(h).clearWaterBits();
-         m.record(h).setMud();
-         m.record(h).setElevation(25);
-     },
+    {"water raised into mud", 7203, [](MapDraft& m, int h) { m.record(h).bytes()[1] |= Attr::Water1; m.record(h).setElevation(-5); },
+     [](MapDraft& m, int h) { m.record(h).clearWaterBits(); m.record(h).setMud(); m.record(h).setElevation(25); },
      Change::MudGained, changeBit(Change::WaterRemoved) | changeBit(Change::Raised)},
     {"water bits cleared", 7210, [](MapDraft& m, int h) { m.record(h).bytes()[2] |= Attr::Water2; },
      [](MapDraft& m, int h) { m.record(h).clearWaterBits(); }, Change::WaterRemoved, 0},
     {"smoke thickened", 7221, [](MapDraft& m, int h) { m.record(h).setSmokeLevel(20); },
-     [](MapDraft& m, int h) {
-         m.record(h).setSmokeLevel(60);
-         m.layer(7).setCode(h, mapfile::makeImageCode(60, 6));
-     },
+     [](MapDraft& m, int h) { m.record(h).setSmokeLevel(60); m.layer(7).setCode(h, mapfile::makeImageCode(60, 6)); },
      Change::SmokeUp, changeBit(Change::ImageChanged)},
     {"smoke thinned", 7230, [](MapDraft& m, int h) { m.record(h).setSmokeLevel(60); },
      [](MapDraft& m, int h) { m.record(h).setSmokeLevel(10); }, Change::SmokeDown, 0},
-    {"a summer tree retyped", 9605,
-     [](MapDraft& m, int h) {
-         m.record(h).setTrees();
-         m.layer(6).setCode(h, mapfile::makeImageCode(9, 4));
-     },
+    {"a summer tree retyped", 9605, [](MapDraft& m, int h) { m.record(h).setTrees(); m.layer(6).setCode(h, mapfile::makeImageCode(9, 4)); },
      [](MapDraft& m, int h) { m.layer(6).setCode(h, mapfile::makeImageCode(9, 20)); }, Change::TreesRetyped, 0},
-    {"tree density changed", 9614,
-     [](MapDraft& m, int h) {
-         m.record(h).setTrees();
-         m.record(h).setTreeDensity(70);
-     },
+    {"tree density changed", 9614, [](MapDraft& m, int h) { m.record(h).setTrees(); m.record(h).setTreeDensity(70); },
      [](MapDraft& m, int h) { m.record(h).setTreeDensity(35); }, Change::DensityChanged, 0},
     {"a base image replaced", 9623, none, [](MapDraft& m, int h) { m.setBase(h, 1, 31); }, Change::ImageChanged, 0},
-    {"a rough image at tree height", 9632, none,
-     [](MapDraft& m, int h) { m.layer(6).setCode(h, mapfile::makeImageCode(2, 60)); }, Change::ImageChanged, 0},
+    {"a rough image at tree height", 9632, none, [](MapDraft& m, int h) { m.layer(6).setCode(h, mapfile::makeImageCode(2, 60)); },
+     Change::ImageChanged, 0},
     {"raised 30 m", 12001, none, [](MapDraft& m, int h) { m.record(h).setElevation(30); }, Change::Raised, 0},
-    {"lowered", 12010, [](MapDraft& m, int h) { m.record(h).setElevation(40); },
-     [](MapDraft& m, int h) { m.record(h).setElevation(10); }, Change::Lowered, 0},
+    {"lowered", 12010, [](MapDraft& m, int h) { m.record(h).setElevation(40); }, [](MapDraft& m, int h) { m.record(h).setElevation(10); },
+     Change::Lowered, 0},
     {"walls taken away", 12019, [](MapDraft& m, int h) { m.record(h).setBocageAndWall(); },
      [](MapDraft& m, int h) { m.record(h).bytes()[3] = 0; }, Change::OtherBytes, 0},
     {"a road bit gained", 12028, none, [](MapDraft& m, int h) { m.record(h).bytes()[0] |= Attr::SecondaryRoad; },
      Change::OtherBytes, 0},
-    {"a byte no task reads", 14403, none, [](MapDraft& m, int h) { m.record(h).bytes()[15] = 9; }, Change::OtherBytes,
-     0},
-    {"a hex code", 14412, none, [](MapDraft& m, int h) { m.hexCodes[static_cast<size_t>(h)] = 3; }, Change::OtherBytes,
-     0},
+    {"a byte no task reads", 14403, none, [](MapDraft& m, int h) { m.record(h).bytes()[15] = 9; }, Change::OtherBytes, 0},
+    {"a hex code", 14412, none, [](MapDraft& m, int h) { m.hexCodes[static_cast<size_t>(h)] = 3; }, Change::OtherBytes, 0},
     {"an image list", 14421, none, [](MapDraft& m, int h) { m.imageLists[14 * static_cast<size_t>(h)] = 1; },
      Change::OtherBytes, 0},
 };
+// clang-format on
 
 TEST(MapComparison, AOneHexChangeMarksExactlyThatHexByItsKind)
 {
