@@ -17,17 +17,11 @@ bool isPngName(const std::string& name)
 
 std::vector<std::string> namesLeadingOn(const std::string& name)
 {
-    std::vector<std::string> names{name};
-    std::filesystem::path path = platform::pathFromUtf8(name);
-    std::error_code error;
-    // As many links in a row as Linux follows.
-    for (int hop = 0; hop < 40 && std::filesystem::is_symlink(std::filesystem::symlink_status(path, error)); ++hop) {
-        const std::filesystem::path target = std::filesystem::read_symlink(path, error);
-        if (error)
-            break;
-        path = target.is_absolute() ? target : path.parent_path() / target;
+    std::vector<std::string> names;
+    for (const std::filesystem::path& path : platform::linkChain(platform::pathFromUtf8(name)))
         names.push_back(platform::utf8FromPath(path));
-    }
+    // The name as given, not as the system's path spells it.
+    names.front() = name;
     return names;
 }
 

@@ -320,20 +320,14 @@ int createExclusively(const fs::path& path, int& error)
 }
 
 // The file a name finally leads to: the name itself, or the end of its chain
-// of symbolic links (a link's relative target read from the link's folder).
+// of symbolic links.
 fs::path finalTarget(const fs::path& name)
 {
-    fs::path at = name;
-    for (int hop = 0; hop < 40; ++hop) {
-        std::error_code ec;
-        if (!fs::is_symlink(fs::symlink_status(at, ec)))
-            return at;
-        const fs::path to = fs::read_symlink(at, ec);
-        if (ec)
-            throw FileError(ec.message());
-        at = to.is_absolute() ? to : at.parent_path() / to;
-    }
-    throw FileError("its symbolic links lead round in a loop");
+    const fs::path end = linkChain(name).back();
+    std::error_code ec;
+    if (fs::is_symlink(fs::symlink_status(end, ec)))
+        throw FileError("its symbolic links lead nowhere: round in a loop, or through one that cannot be read");
+    return end;
 }
 
 // A file that replaces another takes its permissions (a map kept private,
@@ -671,6 +665,19 @@ void installTemporaryFileCleanup()
 }
 
 // ---- Reading -----------------------------------------------------------------------------
+
+std::vector<fs::path> linkChain(const fs::path& path)
+{
+    std::vector<fs::path> names{path};
+    std::error_code ec;
+    for (int hop = 0; hop < 40 && fs::is_symlink(fs::symlink_status(names.back(), ec)); ++hop) {
+        const fs::path target = fs::read_symlink(names.back(), ec);
+        if (ec)
+            break;
+        names.push_back(target.is_absolute() ? target : names.back().parent_path() / target);
+    }
+    return names;
+}
 
 std::optional<NameKind> nameKind(const fs::path& path)
 {

@@ -16,6 +16,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace rutmire::platform {
 
@@ -117,6 +118,12 @@ void replaceFile(const std::filesystem::path& target, std::span<const uint8_t> b
 // by one thread of their own, which first stops any new temporary file from
 // being made and then removes every one there is.
 void installTemporaryFileCleanup();
+
+// The names a path leads through: the path itself, then each symbolic
+// link's target in turn (a relative one read from the link's folder), as
+// many links in a row as Linux follows. The last is no link, unless the
+// links lead round in a loop or one cannot be read.
+std::vector<std::filesystem::path> linkChain(const std::filesystem::path& path);
 
 // The kind of thing a name leads to, links followed; nullopt when nothing is
 // there.
