@@ -9,7 +9,6 @@
 #include <system_error>
 #include <utility>
 
-#include "changes/map_layers.h"
 #include "mapfile/container.h"
 #include "platform/files.h"
 #include "platform/map_name.h"
@@ -19,18 +18,6 @@
 #include "run/task_options.h"
 
 namespace rutmire::window {
-
-namespace {
-
-// Reads every section of a map held in memory, as the run reads a file;
-// throws mapfile::MapFileError for a damaged one.
-void readThrough(std::shared_ptr<const run::Bytes> bytes)
-{
-    run::BytesInput in(std::move(bytes));
-    changes::ReadMapLayers(in);
-}
-
-} // namespace
 
 void PreviewInput::load(const std::string& inputName, const std::optional<run::InputDigest>& stale)
 {
@@ -62,11 +49,6 @@ void PreviewInput::load(const std::string& inputName, const std::optional<run::I
         throw std::runtime_error("Cannot read the input map \"" + inputName + "\": " + e.what());
     }
     auto bytes = std::make_shared<const run::Bytes>(std::move(read));
-    try {
-        readThrough(bytes);
-    } catch (const mapfile::MapFileError& e) {
-        throw std::runtime_error("The input map \"" + inputName + "\" is damaged: " + e.what());
-    }
     m_digest = run::digestOf(*bytes);
     m_bytes = std::move(bytes);
     m_name = inputName;
